@@ -1,0 +1,63 @@
+# The plug-in: a static library of its code (linked directly by the tests) and
+# the VST2 module that hosts load.
+
+find_package(JUCE 7.0.5 CONFIG REQUIRED)
+find_package(PkgConfig REQUIRED)
+# Debian's JUCE uses the system's image and compression libraries but links only
+# some of them itself.
+pkg_check_modules(BZF_SYSLIBS REQUIRED IMPORTED_TARGET zlib libpng libjpeg)
+
+juce_set_vst2_sdk_path("${BZF_VST2_INTERFACE_DIR}")
+
+juce_add_plugin(BrantixZephrinFilter
+    PRODUCT_NAME "Brantix Zephrin Filter"
+    COMPANY_NAME "Brantix"
+    COMPANY_WEBSITE "https://brantix.example"
+    PLUGIN_MANUFACTURER_CODE Brtx
+    PLUGIN_CODE Wax9
+    VERSION 1.0.0
+    FORMATS VST
+    IS_SYNTH FALSE
+    NEEDS_MIDI_INPUT FALSE
+    NEEDS_MIDI_OUTPUT FALSE
+    IS_MIDI_EFFECT FALSE
+    EDITOR_WANTS_KEYBOARD_FOCUS FALSE
+    VST2_CATEGORY kPlugCategEffect
+    COPY_PLUGIN_AFTER_BUILD FALSE)
+
+target_sources(BrantixZephrinFilter PRIVATE
+    shell/AudioProcessorBrantix.cpp
+    shell/MainAudioProcessor.cpp
+    shell/SettingsDocument.cpp
+    ui/MainAudioProcessorEditor.cpp)
+
+target_include_directories(BrantixZephrinFilter PUBLIC
+    "${CMAKE_CURRENT_SOURCE_DIR}")
+
+target_compile_definitions(BrantixZephrinFilter PUBLIC
+    JUCE_WEB_BROWSER=0
+    JUCE_USE_CURL=0
+    JUCE_USE_FLAC=0
+    JUCE_USE_OGGVORBIS=0
+    JUCE_DISPLAY_SPLASH_SCREEN=0
+    JUCE_VST3_CAN_REPLACE_VST2=0
+    JUCE_MODAL_LOOPS_PERMITTED=0
+    # Hosts see the version code 0x00010000 itself, not a decimal re-encoding.
+    JUCE_VST_RETURN_HEX_VERSION_NUMBER_DIRECTLY=1)
+
+target_link_libraries(BrantixZephrinFilter
+    PRIVATE
+        juce::juce_audio_utils
+        juce::juce_dsp
+        PkgConfig::BZF_SYSLIBS
+    PUBLIC
+        juce::juce_recommended_config_flags
+        juce::juce_recommended_warning_flags)
+
+# Tests and scripts find the module through $<TARGET_FILE:BrantixZephrinFilter_VST>.
+
+# GCC 12 reports false dangling-pointer warnings inside the framework's listener lists.
+target_compile_options(BrantixZephrinFilter PRIVATE -Wno-dangling-pointer)
+
+# Hosts list the module by its file name.
+set_target_properties(BrantixZephrinFilter_VST PROPERTIES PREFIX "")

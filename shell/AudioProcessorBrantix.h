@@ -1,0 +1,103 @@
+#pragma once
+
+#include <juce_audio_processors/juce_audio_processors.h>
+#include <juce_dsp/juce_dsp.h>
+
+#include <atomic>
+#include <map>
+#include <memory>
+
+namespace juce
+{
+
+// One stereo frame as the engine sees it.
+struct StereoSample
+{
+    float left = 0.0f;
+    float right = 0.0f;
+};
+
+// Base of the vendor's effect processors: turns the framework's block callback
+// into a per-frame stereo engine, decides when the engine refreshes its control
+// state, and keeps the settings document.
+//
+// Members touched by other threads (host, editor) are relaxed atomics: each is
+// one value, and no ordering between them is relied on.
+class AudioProcessorBrantix : public AudioProcessor
+{
+public:
+    // Ordered by Unicode code point, case-sensitive.
+    struct CodePointLess
+    {
+        bool operator() (const String& a, const String& b) const noexcept { return a.compare (b) < 0; }
+    };
+
+    using SettingsMap = std::map<String, String, CodePointLess>;
+
+    explicit AudioProcessorBrantix (const BusesProperties& buses);
+    ~AudioProcessorBrantix() override;
+
+    void prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock) override;
+    void releaseResources() override {}
+
+    using AudioProcessor::processBlock;
+    void processBlock (AudioBuffer<float>& buffer, MidiBuffer& midi) override;
+
+    void getStateInformation (MemoryBlock& destData) override;
+    void setStateInformation (const void* data, int sizeInBytes) override;
+
+    // The engine's refresh of its control state; runs on the audio thread
+    // before the frame it prepares.
+    virtual void updateEngine() = 0;
+
+    // One frame of audio processing on the audio thread.
+    virtual StereoSample processStereoSample (StereoSample input) = 0;
+
+    // Called once per block before the first frame.
+    virtual void beginBlock (AudioBuffer<float>& buffer, int framesToProcess);
+
+    // Asks for updateEngine before the next processed frame. Any thread.
+    void requestRefresh() noexcept
+    {
+        refreshRequested.store (true, std::memory_order_relaxed);
+        samplesSinceReset.store (0, std::memory_order_relaxed);
+    }
+
+    void setSetting (const String& key, const String& value);
+
+    // Last valid host sample rate; the engine runs at this times oversamplingFactor.
+    std::atomic<double> engineSampleRate { 96000.0 };
+
+    // Free-running frame counter; its wrap to 0 forces a periodic refresh.
+    // Audio thread only.
+    uint16 samplesSinceRefresh = 0;
+
+    std::atomic<bool> refreshRequested { true };
+
+    // Frames processed since the last refresh request; saturates instead of
+    // wrapping so that "long ago" stays long ago.
+    std::atomic<int32> samplesSinceReset { 0 };
+
+    // Attributes of the settings document that survive from a load to the next save.
+    SettingsMap settingsAttributes;
+
+    // This product runs the engine at the host rate; the oversampling path is
+    // kept for processors that raise it.
+    int oversamplingFactor = 1;
+    float appliedOversamplingFactor = 1.0f;
+    std::unique_ptr<dsp::Oversampling<float>> oversampler;
+    int64 maxBlockSize = 32768;
+
+    // Longest block the oversampled path handles in one go.
+    static constexpr int maxFramesPerBlock = 524288;
+
+protected:
+    void applyOversamplingFactor (int numChannels);
+
+private:
+    void processFrames (float* const* channels, int numFrames, int ins, int outs);
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (AudioProcessorBrantix)
+};
+
+} // namespace juce

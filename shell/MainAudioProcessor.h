@@ -1,0 +1,39 @@
+#pragma once
+
+#include "shell/AudioProcessorBrantix.h"
+
+// The product's processor: its identity towards the host and the engine it
+// drives frame by frame.
+class MainAudioProcessor : public juce::AudioProcessorBrantix
+{
+public:
+    MainAudioProcessor();
+    ~MainAudioProcessor() override;
+
+    const juce::String getName() const override;
+
+    void prepareToPlay (double sampleRate, int maximumBlockSize) override;
+    void releaseResources() override {}
+
+    double getTailLengthSeconds() const override { return 0.0; }
+    bool acceptsMidi() const override { return false; }
+    bool producesMidi() const override { return false; }
+    bool isMidiEffect() const override { return false; }
+
+    juce::AudioProcessorEditor* createEditor() override;
+    bool hasEditor() const override { return true; }
+
+    int getNumPrograms() override { return 1; }
+    int getCurrentProgram() override { return 0; }
+    void setCurrentProgram (int index) override;
+    const juce::String getProgramName (int index) override;
+    void changeProgramName (int, const juce::String&) override {}
+
+    bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
+
+    void updateEngine() override;
+    juce::StereoSample processStereoSample (juce::StereoSample input) override;
+
+private:
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MainAudioProcessor)
+};

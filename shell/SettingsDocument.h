@@ -1,0 +1,21 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+// Pieces of the settings document that depend on the machine or the clock,
+// kept apart so that tests can check their rules.
+namespace brantix::settings
+{
+// The tail of the host executable's path that names the host: the second half
+// of its components, at least everything after the first one.
+juce::String dawFromExecutablePath (const juce::String& path);
+
+// The operating system's name of the effective user; empty when unknown.
+juce::String currentUserName();
+
+// Now, in UTC, as 2026-12-12T21:44:37Z.
+juce::String utcTimestamp();
+
+// "%.4f" with a point as decimal separator, whatever the process locale.
+juce::String formatNormalised (float value);
+} // namespace brantix::settings
