@@ -1,0 +1,111 @@
+#include "bzf/host/Module.h"
+
+#include <sys/stat.h>
+
+#ifdef _WIN32
+ #define WIN32_LEAN_AND_MEAN
+ #include <windows.h>
+#else
+ #include <dlfcn.h>
+#endif
+
+namespace bzf::host {
+
+namespace {
+
+#ifdef _WIN32
+void* openLibrary(const std::string& path, std::string& error)
+{
+    HMODULE h = LoadLibraryA(path.c_str());
+    if (h == nullptr)
+        error = "LoadLibrary failed with error " + std::to_string(GetLastError());
+    return reinterpret_cast<void*>(h);
+}
+
+void* findSymbol(void* handle, const char* name)
+{
+    return reinterpret_cast<void*>(GetProcAddress(reinterpret_cast<HMODULE>(handle), name));
+}
+
+void closeLibrary(void* handle)
+{
+    FreeLibrary(reinterpret_cast<HMODULE>(handle));
+}
+#else
+void* openLibrary(const std::string& path, std::string& error)
+{
+    // RTLD_LOCAL keeps plug-ins built on different framework versions apart.
+    void* h = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (h == nullptr)
+    {
+        const char* e = dlerror();
+        error = e != nullptr ? e : "unknown dlopen error";
+    }
+    return h;
+}
+
+void* findSymbol(void* handle, const char* name)
+{
+    dlerror();
+    return dlsym(handle, name);
+}
+
+void closeLibrary(void* handle)
+{
+    dlclose(handle);
+}
+#endif
+
+// dlerror() messages can span lines; the user gets one line.
+std::string oneLine(std::string s)
+{
+    for (char& c : s)
+        if (c == '\n' || c == '\r')
+            c = ' ';
+    return s;
+}
+
+} // namespace
+
+std::unique_ptr<Module> Module::load(const std::string& path)
+{
+    struct stat st {};
+    if (path.empty() || stat(path.c_str(), &st) != 0)
+        throw HostError("cannot load '" + path + "': no such file");
+    if ((st.st_mode & S_IFMT) == S_IFDIR)
+        throw HostError("cannot load '" + path + "': it is a directory");
+
+    std::string error;
+    // Relative paths without a slash would make dlopen search the library path.
+    std::string openPath = path;
+#ifndef _WIN32
+    if (openPath.find('/') == std::string::npos)
+        openPath = "./" + openPath;
+#endif
+    void* handle = openLibrary(openPath, error);
+    if (handle == nullptr)
+        throw HostError("cannot load '" + path + "': not a loadable module (" + oneLine(error) + ")");
+
+    std::unique_ptr<Module> m(new Module());
+    m->handle_ = handle;
+    m->path_ = path;
+
+    for (const char* name : { "VSTPluginMain", "main" })
+    {
+        if (void* sym = findSymbol(handle, name))
+        {
+            m->entry_ = reinterpret_cast<VstEntryProc>(sym);
+            m->entryName_ = name;
+            return m;
+        }
+    }
+    throw HostError("cannot load '" + path + "': no VST entry point (neither VSTPluginMain nor main is exported)");
+}
+
+Module::~Module()
+{
+    if (handle_ != nullptr)
+        closeLibrary(handle_);
+}
+
+} // namespace bzf::host

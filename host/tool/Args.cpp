@@ -1,0 +1,35 @@
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
+
+#include "Commands.h"
+
+namespace bzf::tool {
+
+long parseInteger(const std::string& option, const std::string& text, long min, long max)
+{
+    errno = 0;
+    char* end = nullptr;
+    const long v = std::strtol(text.c_str(), &end, 10);
+    if (text.empty() || end == text.c_str() || *end != '\0' || errno == ERANGE || v < min || v > max)
+        throw UsageError("bad " + option + " '" + text + "': expected an integer from " + std::to_string(min)
+                         + " to " + std::to_string(max));
+    return v;
+}
+
+double parseReal(const std::string& option, const std::string& text, double min, double max)
+{
+    errno = 0;
+    char* end = nullptr;
+    const double v = std::strtod(text.c_str(), &end);
+    if (text.empty() || end == text.c_str() || *end != '\0' || errno == ERANGE || !std::isfinite(v) || v < min
+        || v > max)
+    {
+        char range[96];
+        std::snprintf(range, sizeof(range), "%g to %g", min, max);
+        throw UsageError("bad " + option + " '" + text + "': expected a number from " + range);
+    }
+    return v;
+}
+
+} // namespace bzf::tool

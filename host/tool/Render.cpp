@@ -1,0 +1,314 @@
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <cmath>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include "Commands.h"
+#include "bzf/host/ParameterLookup.h"
+#include "bzf/host/Plugin.h"
+#include "bzf/host/TestSignal.h"
+#include "bzf/host/Wav.h"
+
+namespace bzf::tool {
+
+namespace {
+
+constexpr long kMinRate = 1000;
+constexpr long kMaxRate = 768000;
+constexpr long kMaxBlock = 65536;
+constexpr double kMaxSeconds = 24.0 * 3600.0;
+constexpr double kDefaultSeconds = 4.0;
+constexpr double kProgressAboveSeconds = 10.0;
+
+struct Options
+{
+    std::string module;
+    std::string in;
+    std::string out;
+    long rate = 0; // 0: from the input file, else 48000
+    long block = 512;
+    double seconds = -1.0;
+    std::vector<std::pair<std::string, float>> sets;
+    int progress = -1; // -1 when stderr is a terminal
+};
+
+Options parse(const std::vector<std::string>& args)
+{
+    Options o;
+    for (std::size_t i = 0; i < args.size(); ++i)
+    {
+        const std::string& a = args[i];
+        auto value = [&]() -> const std::string& {
+            if (i + 1 >= args.size())
+                throw UsageError("option " + a + " needs a value");
+            return args[++i];
+        };
+        if (a == "--in")
+            o.in = value();
+        else if (a == "--out")
+            o.out = value();
+        else if (a == "--rate")
+            o.rate = parseInteger("--rate", value(), kMinRate, kMaxRate);
+        else if (a == "--block")
+            o.block = parseInteger("--block", value(), 1, kMaxBlock);
+        else if (a == "--seconds")
+        {
+            o.seconds = parseReal("--seconds", value(), 0.0, kMaxSeconds);
+            if (o.seconds <= 0.0)
+                throw UsageError("bad --seconds '" + args[i] + "': must be more than 0");
+        }
+        else if (a == "--set")
+        {
+            const std::string& kv = value();
+            const auto eq = kv.rfind('=');
+            if (eq == std::string::npos || eq == 0)
+                throw UsageError("bad --set '" + kv + "': expected KEY=VALUE");
+            const double v = parseReal("--set value for '" + kv.substr(0, eq) + "'", kv.substr(eq + 1), 0.0, 1.0);
+            o.sets.emplace_back(kv.substr(0, eq), static_cast<float>(v));
+        }
+        else if (a == "--progress")
+            o.progress = 1;
+        else if (a == "--no-progress")
+            o.progress = 0;
+        else if (!a.empty() && a[0] == '-')
+            throw UsageError("unknown option '" + a + "'");
+        else if (o.module.empty())
+            o.module = a;
+        else
+            throw UsageError("unexpected argument '" + a + "'");
+    }
+    if (o.module.empty())
+        throw UsageError("render needs a module path");
+    if (o.out.empty())
+        throw UsageError("render needs --out FILE");
+    return o;
+}
+
+// The output is written to a hidden file beside the target and renamed over
+// it only once complete; a signal removes it on the way out.
+char gTempPath[4096];
+
+void removeTempAndReraise(int sig)
+{
+    if (gTempPath[0] != '\0')
+        unlink(gTempPath);
+    std::signal(sig, SIG_DFL);
+    std::raise(sig);
+}
+
+class TempOutput
+{
+public:
+    explicit TempOutput(const std::string& target) : target_(target)
+    {
+        const auto slash = target.find_last_of('/');
+        const std::string dir = slash == std::string::npos ? "" : target.substr(0, slash + 1);
+        const std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
+        if (base.empty())
+            throw HostErrorOut("bad --out '" + target + "': not a file name");
+        path_ = dir + "." + base + ".tmp-" + std::to_string(getpid());
+        if (path_.size() >= sizeof(gTempPath))
+            throw HostErrorOut("bad --out '" + target + "': path too long");
+
+        const int fd = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+        if (fd < 0)
+            throw HostErrorOut("cannot create output in '" + (dir.empty() ? std::string(".") : dir)
+                               + "': " + std::strerror(errno));
+        ::close(fd);
+        std::strcpy(gTempPath, path_.c_str());
+        for (int sig : { SIGINT, SIGTERM, SIGHUP, SIGPIPE })
+            std::signal(sig, removeTempAndReraise);
+    }
+
+    ~TempOutput()
+    {
+        if (!committed_)
+            unlink(path_.c_str());
+        gTempPath[0] = '\0';
+    }
+
+    const std::string& path() const { return path_; }
+
+    void commit()
+    {
+        if (std::rename(path_.c_str(), target_.c_str()) != 0)
+            throw HostErrorOut("cannot rename output to '" + target_ + "': " + std::strerror(errno));
+        committed_ = true;
+    }
+
+private:
+    using HostErrorOut = host::HostError;
+    std::string target_;
+    std::string path_;
+    bool committed_ = false;
+};
+
+class Progress
+{
+public:
+    explicit Progress(bool enabled) : enabled_(enabled) {}
+    void update(double fraction)
+    {
+        if (!enabled_)
+            return;
+        const int percent = static_cast<int>(fraction * 100.0);
+        if (percent == last_)
+            return;
+        last_ = percent;
+        const int width = 40;
+        const int filled = percent * width / 100;
+        std::fprintf(stderr, "\r[%s%s] %3d%%", std::string(static_cast<std::size_t>(filled), '#').c_str(),
+                     std::string(static_cast<std::size_t>(width - filled), '.').c_str(), percent);
+        std::fflush(stderr);
+    }
+    void finish()
+    {
+        if (enabled_ && last_ >= 0)
+            std::fputc('\n', stderr);
+    }
+
+private:
+    bool enabled_;
+    int last_ = -1;
+};
+
+} // namespace
+
+int runRender(const std::vector<std::string>& args)
+{
+    const Options o = parse(args);
+
+    host::AudioData input;
+    double rate = o.rate > 0 ? static_cast<double>(o.rate) : 48000.0;
+    if (!o.in.empty())
+    {
+        input = host::readWav(o.in);
+        if (o.rate > 0 && static_cast<long>(input.sampleRate) != o.rate)
+            throw UsageError("input '" + o.in + "' is " + std::to_string(static_cast<long>(input.sampleRate))
+                             + " Hz but --rate is " + std::to_string(o.rate) + " (no resampling is done)");
+        if (input.sampleRate < kMinRate || input.sampleRate > kMaxRate)
+            throw host::HostError("input '" + o.in + "' has an unsupported sample rate");
+        rate = input.sampleRate;
+    }
+    else
+    {
+        input = host::makeTestSignal(rate, o.seconds > 0.0 ? o.seconds : kDefaultSeconds);
+    }
+    const auto totalFrames = static_cast<std::size_t>(
+        o.seconds > 0.0 ? std::llround(o.seconds * rate) : static_cast<long long>(input.numFrames()));
+    if (totalFrames == 0)
+        throw host::HostError("nothing to render: the input is empty");
+
+    TempOutput temp(o.out);
+
+    const int block = static_cast<int>(o.block);
+    auto plugin = host::Plugin::load(o.module, rate, block);
+    plugin->open();
+    plugin->setSampleRate(rate);
+    plugin->setBlockSize(block);
+
+    if (!o.sets.empty())
+    {
+        const auto ids = host::parameterIds(*plugin);
+        std::vector<std::pair<int, float>> resolved;
+        for (const auto& [key, value] : o.sets)
+        {
+            const auto index = host::findParameter(*plugin, key, ids);
+            if (!index)
+                throw UsageError("unknown parameter '" + key + "' (not an index below "
+                                 + std::to_string(plugin->numParams()) + ", a parameter name or a parameter ID)");
+            resolved.emplace_back(*index, value);
+        }
+        for (const auto& [index, value] : resolved)
+            plugin->setParameter(index, value);
+    }
+
+    plugin->mainsOn();
+    plugin->startProcess();
+
+    const int numIn = plugin->numInputs();
+    const int numOut = plugin->numOutputs();
+    if (numOut <= 0)
+        throw host::HostError("module '" + o.module + "' has no audio outputs");
+
+    // A mono file feeds a stereo input pair; otherwise channel i feeds input i
+    // and inputs beyond the file's channels (side-chains) get silence.
+    std::vector<std::vector<float>> inBuffers(static_cast<std::size_t>(std::max(numIn, 1)),
+                                              std::vector<float>(static_cast<std::size_t>(block)));
+    std::vector<std::vector<float>> outBuffers(static_cast<std::size_t>(numOut),
+                                               std::vector<float>(static_cast<std::size_t>(block)));
+    std::vector<float*> inPtrs, outPtrs;
+    for (auto& b : inBuffers)
+        inPtrs.push_back(b.data());
+    for (auto& b : outBuffers)
+        outPtrs.push_back(b.data());
+
+    host::AudioData output;
+    output.sampleRate = rate;
+    output.channels.assign(static_cast<std::size_t>(numOut), std::vector<float>(totalFrames));
+
+    const bool showProgress = o.progress == 1
+        || (o.progress == -1 && static_cast<double>(totalFrames) / rate > kProgressAboveSeconds && isatty(2));
+    Progress progress(showProgress);
+    std::size_t nonFinite = 0;
+
+    for (std::size_t pos = 0; pos < totalFrames; pos += static_cast<std::size_t>(block))
+    {
+        const int n = static_cast<int>(std::min<std::size_t>(static_cast<std::size_t>(block), totalFrames - pos));
+        for (int c = 0; c < numIn; ++c)
+        {
+            int source = c;
+            if (input.numChannels() == 1 && c < 2)
+                source = 0;
+            float* dst = inBuffers[static_cast<std::size_t>(c)].data();
+            for (int f = 0; f < n; ++f)
+            {
+                const std::size_t at = pos + static_cast<std::size_t>(f);
+                dst[f] = source < input.numChannels() && at < input.numFrames()
+                       ? input.channels[static_cast<std::size_t>(source)][at]
+                       : 0.0f;
+            }
+        }
+        for (auto& b : outBuffers)
+            std::fill(b.begin(), b.end(), 0.0f);
+
+        plugin->processReplacing(inPtrs.data(), outPtrs.data(), n);
+
+        for (int c = 0; c < numOut; ++c)
+            for (int f = 0; f < n; ++f)
+            {
+                const float v = outBuffers[static_cast<std::size_t>(c)][static_cast<std::size_t>(f)];
+                nonFinite += std::isfinite(v) ? 0 : 1;
+                output.channels[static_cast<std::size_t>(c)][pos + static_cast<std::size_t>(f)] = v;
+            }
+        progress.update(static_cast<double>(pos + static_cast<std::size_t>(n)) / static_cast<double>(totalFrames));
+    }
+    progress.finish();
+
+    const double processSeconds = plugin->processSeconds();
+    plugin->mainsOff();
+    plugin->close();
+    plugin.reset();
+
+    host::writeWavFloat32(temp.path(), output);
+    temp.commit();
+
+    const double audioSeconds = static_cast<double>(totalFrames) / rate;
+    if (nonFinite > 0)
+        std::fprintf(stderr, "bzf-vsthost: warning: %zu output samples were NaN or infinite\n", nonFinite);
+    std::printf("rendered %.3f s of audio (%zu frames, %d in / %d out, %.0f Hz, block %d) to %s\n", audioSeconds,
+                totalFrames, numIn, numOut, rate, block, o.out.c_str());
+    std::printf("processing time %.6f s, real-time factor %.6f (%.1fx faster than real time)\n", processSeconds,
+                processSeconds / audioSeconds, processSeconds > 0.0 ? audioSeconds / processSeconds : 0.0);
+    return 0;
+}
+
+} // namespace bzf::tool

@@ -1,0 +1,56 @@
+// Helpers shared by the host tests.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+namespace bzf::test {
+
+// A fresh directory removed with everything in it at the end of the test.
+class TempDir
+{
+public:
+    TempDir();
+    ~TempDir();
+    const std::string& path() const { return path_; }
+    std::string file(const std::string& name) const { return path_ + "/" + name; }
+    // Names of the entries in the directory, sorted, hidden ones included.
+    std::vector<std::string> entries() const;
+
+private:
+    std::string path_;
+};
+
+void writeFile(const std::string& path, const std::vector<std::uint8_t>& bytes);
+void writeFile(const std::string& path, const std::string& text);
+std::vector<std::uint8_t> readFile(const std::string& path);
+
+struct ToolResult
+{
+    int exitCode = -1;
+    std::string out;
+    std::string err;
+};
+
+// Runs the bzf-vsthost binary with the arguments, no shell involved.
+ToolResult runTool(const std::vector<std::string>& args);
+
+// The path of a module from a Debian package, or "" after recording a
+// failure (or a skip when BZF_ALLOW_MISSING_HOST_FIXTURES=1).
+std::string requireSystemModule(const std::string& path, const std::string& package, bool& skip);
+
+double rms(const std::vector<float>& v, std::size_t from = 0);
+
+} // namespace bzf::test
+
+// Fails (or skips, when allowed) the current test when the module is absent.
+#define BZF_REQUIRE_SYSTEM_MODULE(var, path, package)                      \
+    bool var##Skip = false;                                                \
+    const std::string var = bzf::test::requireSystemModule(path, package, var##Skip); \
+    if (var##Skip)                                                         \
+        GTEST_SKIP() << path << " missing (allowed by BZF_ALLOW_MISSING_HOST_FIXTURES)"; \
+    if (var.empty())                                                       \
+        return
