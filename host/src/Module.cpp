@@ -102,9 +102,23 @@ std::unique_ptr<Module> Module::load(const std::string& path)
     throw HostError("cannot load '" + path + "': no VST entry point (neither VSTPluginMain nor main is exported)");
 }
 
+// Under AddressSanitizer modules stay mapped: a leak found at exit can then
+// still be traced to (and suppressed by) the module that made it.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kUnloadModules = false;
+#elif defined(__has_feature)
+ #if __has_feature(address_sanitizer)
+constexpr bool kUnloadModules = false;
+ #else
+constexpr bool kUnloadModules = true;
+ #endif
+#else
+constexpr bool kUnloadModules = true;
+#endif
+
 Module::~Module()
 {
-    if (handle_ != nullptr)
+    if (handle_ != nullptr && kUnloadModules)
         closeLibrary(handle_);
 }
 

@@ -122,6 +122,12 @@ void exerciseEditorWindow(host::Plugin& p, const ERect& rect, Report& r)
     XSync(display, False);
 
     p.openEditor(reinterpret_cast<void*>(static_cast<std::uintptr_t>(window)));
+    if (const auto opened = p.editorRect())
+    {
+        std::printf("  editor rect when open: %d x %d\n", opened->right - opened->left, opened->bottom - opened->top);
+        XResizeWindow(display, window, static_cast<unsigned>(std::max(1, opened->right - opened->left)),
+                      static_cast<unsigned>(std::max(1, opened->bottom - opened->top)));
+    }
     for (int i = 0; i < 20; ++i)
     {
         p.editorIdle();
@@ -249,16 +255,24 @@ int runExercise(const std::vector<std::string>& args)
     processBlocks(p, kBlock / 2, 8, r, "at 96 kHz");
     p.mainsOff();
 
-    if (const auto rect = p.editorRect())
+    if (p.effect()->flags & effFlagsHasEditor)
     {
-        std::printf("  editor rect: %d x %d\n", rect->right - rect->left, rect->bottom - rect->top);
+        // Many editors only know their size once open, so a missing rect
+        // still gets a window of a default size.
+        const auto rect = p.editorRect();
+        ERect size = rect.value_or(ERect { 0, 0, 480, 640 });
+        if (rect)
+            std::printf("  editor rect before open: %d x %d\n", rect->right - rect->left, rect->bottom - rect->top);
+        else
+            r.note("editor rect before open: none");
 #ifdef BZF_HOST_HAVE_X11
         const char* display = std::getenv("DISPLAY");
         if (display != nullptr && display[0] != '\0')
-            exerciseEditorWindow(p, *rect, r);
+            exerciseEditorWindow(p, size, r);
         else
             r.note("editor: no $DISPLAY, not opening it");
 #else
+        (void) size;
         r.note("editor: built without X11, not opening it");
 #endif
     }

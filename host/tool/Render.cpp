@@ -124,8 +124,12 @@ public:
                                + "': " + std::strerror(errno));
         ::close(fd);
         std::strcpy(gTempPath, path_.c_str());
-        for (int sig : { SIGINT, SIGTERM, SIGHUP, SIGPIPE })
-            std::signal(sig, removeTempAndReraise);
+        std::signal(SIGINT, removeTempAndReraise);
+        std::signal(SIGTERM, removeTempAndReraise);
+#ifdef SIGHUP
+        std::signal(SIGHUP, removeTempAndReraise);
+        std::signal(SIGPIPE, removeTempAndReraise);
+#endif
     }
 
     ~TempOutput()
