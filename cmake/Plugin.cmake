@@ -61,3 +61,13 @@ target_compile_options(BrantixZephrinFilter PRIVATE -Wno-dangling-pointer)
 
 # Hosts list the module by its file name.
 set_target_properties(BrantixZephrinFilter_VST PROPERTIES PREFIX "")
+
+# Test and tool targets use the plug-in's code and headers without compiling
+# the framework's modules a second time.
+function(bzf_use_plugin_code target)
+    target_link_libraries(${target} PRIVATE BrantixZephrinFilter)
+    target_include_directories(${target} PRIVATE
+        $<TARGET_PROPERTY:BrantixZephrinFilter,INCLUDE_DIRECTORIES>)
+    target_compile_definitions(${target} PRIVATE
+        $<TARGET_PROPERTY:BrantixZephrinFilter,COMPILE_DEFINITIONS>)
+endfunction()

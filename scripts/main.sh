@@ -1,0 +1,22 @@
+#!/usr/bin/env bash
+# The main job: set up, build in Release, install the module where Linux hosts
+# look for VST2 plug-ins, and render the built-in example through the installed
+# module via the VST2 interface.
+set -euo pipefail
+root="$(cd "$(dirname "$0")/.." && pwd)"
+cd "$root"
+
+bash scripts/setup.sh
+mkdir -p build
+bash scripts/build.sh build -DCMAKE_BUILD_TYPE=Release -DBZF_BUILD_TESTS=OFF
+
+module="build/BrantixZephrinFilter_artefacts/Release/VST/Brantix Zephrin Filter.so"
+mkdir -p "$HOME/.vst"
+install -m 755 "$module" "$HOME/.vst/Brantix Zephrin Filter.so"
+installed="$HOME/.vst/Brantix Zephrin Filter.so"
+echo "Installed: $installed"
+
+mkdir -p out
+build/host/bzf-vsthost info "$installed" | head -n 30
+build/host/bzf-vsthost render "$installed" --out out/example.wav --rate 48000 --block 512
+echo "Rendered the built-in example through the installed plug-in: $root/out/example.wav"

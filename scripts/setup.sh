@@ -1,0 +1,41 @@
+#!/usr/bin/env bash
+# Installs what the project needs on a fresh Debian 12 machine. Safe to re-run.
+set -euo pipefail
+
+packages=(
+    # build
+    cmake ninja-build g++ pkg-config git
+    # the framework, without its recommendations: those bring a VST2 header set
+    # that must never be used by this build
+    juce-modules-source
+    libfreetype-dev libfontconfig1-dev libasound2-dev libx11-dev libxrandr-dev
+    libxinerama-dev libxcursor-dev libxext-dev zlib1g-dev libpng-dev libjpeg-dev
+    fonts-dejavu-core
+    # tests and benchmarks
+    googletest libgtest-dev libgmock-dev libbenchmark-dev
+    # independent VST2 plug-ins that prove the host speaks the interface
+    lsp-plugins-vst zynaddsubfx-vst
+    # real windows without a display
+    xvfb xauth
+    # fuzzing and sanitizer runtimes
+    clang libclang-rt-14-dev
+)
+
+missing=()
+for p in "${packages[@]}"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+done
+
+if [ ${#missing[@]} -eq 0 ]; then
+    exit 0
+fi
+
+sudo=""
+if [ "$(id -u)" -ne 0 ]; then
+    sudo="sudo"
+fi
+
+echo "Installing: ${missing[*]}"
+export DEBIAN_FRONTEND=noninteractive
+$sudo apt-get update -qq
+$sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"

@@ -1,0 +1,56 @@
+// The product processor's own answers that a host cannot observe directly.
+
+#include "shell/MainAudioProcessor.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+
+using Set = juce::AudioChannelSet;
+
+struct LayoutCase
+{
+    Set in, out;
+    bool accepted;
+};
+
+class BusLayouts : public ::testing::TestWithParam<LayoutCase> {};
+
+TEST_P (BusLayouts, OnlyMatchingMonoOrStereo)
+{
+    const auto c = GetParam();
+    MainAudioProcessor p;
+    juce::AudioProcessor::BusesLayout layout;
+    layout.inputBuses.add (c.in);
+    layout.outputBuses.add (c.out);
+    EXPECT_EQ (p.isBusesLayoutSupported (layout), c.accepted);
+}
+
+INSTANTIATE_TEST_SUITE_P (Table, BusLayouts,
+                          ::testing::Values (LayoutCase { Set::mono(), Set::mono(), true },
+                                             LayoutCase { Set::stereo(), Set::stereo(), true },
+                                             LayoutCase { Set::mono(), Set::stereo(), false },
+                                             LayoutCase { Set::stereo(), Set::mono(), false },
+                                             LayoutCase { Set::disabled(), Set::stereo(), false },
+                                             LayoutCase { Set::create5point1(), Set::create5point1(), false }));
+
+TEST (MainProcessor, ProgramChangesAndPrepareOnlyRequestARefresh)
+{
+    MainAudioProcessor p;
+    for (int program : { 0, -1, 7 })
+    {
+        p.refreshRequested = false;
+        p.samplesSinceReset = 1234;
+        p.setCurrentProgram (program);
+        EXPECT_TRUE (p.refreshRequested.load());
+        EXPECT_EQ (p.samplesSinceReset.load(), 0);
+    }
+
+    p.refreshRequested = false;
+    p.prepareToPlay (44100.0, 64);
+    EXPECT_TRUE (p.refreshRequested.load());
+    EXPECT_EQ (p.maxBlockSize, 32768) << "the product's prepare does not resize the oversampling buffer";
+}
+
+} // namespace
