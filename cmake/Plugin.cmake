@@ -26,6 +26,8 @@ juce_add_plugin(BrantixZephrinFilter
     COPY_PLUGIN_AFTER_BUILD FALSE)
 
 target_sources(BrantixZephrinFilter PRIVATE
+    parameters/AudioParameterFloatBrantix.cpp
+    parameters/ParameterSet.cpp
     shell/AudioProcessorBrantix.cpp
     shell/MainAudioProcessor.cpp
     shell/SettingsDocument.cpp

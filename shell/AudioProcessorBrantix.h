@@ -3,7 +3,10 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_dsp/juce_dsp.h>
 
+#include "shell/SettingsDocument.h"
+
 #include <atomic>
+#include <functional>
 #include <map>
 #include <memory>
 
@@ -80,6 +83,17 @@ public:
 
     // Attributes of the settings document that survive from a load to the next save.
     SettingsMap settingsAttributes;
+
+    // Where a save gets the facts that depend on the clock and the machine.
+    // Tests replace them to get a reproducible document.
+    struct SettingsSources
+    {
+        std::function<String()> utcTimestamp = brantix::settings::utcTimestamp;
+        std::function<String()> hostExecutablePath = brantix::settings::hostExecutablePath;
+        std::function<String()> userName = brantix::settings::currentUserName;
+    };
+
+    SettingsSources settingsSources;
 
     // This product runs the engine at the host rate; the oversampling path is
     // kept for processors that raise it.

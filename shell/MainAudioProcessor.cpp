@@ -8,6 +8,7 @@ MainAudioProcessor::MainAudioProcessor()
                                  .withInput ("Input", juce::AudioChannelSet::stereo(), true)
                                  .withOutput ("Output", juce::AudioChannelSet::stereo(), true))
 {
+    createParameters (*this);
 }
 
 MainAudioProcessor::~MainAudioProcessor() = default;

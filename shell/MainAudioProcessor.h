@@ -1,10 +1,12 @@
 #pragma once
 
+#include "parameters/ParameterSet.h"
 #include "shell/AudioProcessorBrantix.h"
 
 // The product's processor: its identity towards the host and the engine it
 // drives frame by frame.
-class MainAudioProcessor : public juce::AudioProcessorBrantix
+class MainAudioProcessor : public juce::AudioProcessorBrantix,
+                           public brantix::ParameterSet
 {
 public:
     MainAudioProcessor();

@@ -45,6 +45,11 @@ juce::String dawFromExecutablePath (const juce::String& path)
     return parts.joinIntoString ("/", first, n - first);
 }
 
+juce::String hostExecutablePath()
+{
+    return juce::File::getSpecialLocation (juce::File::hostApplicationPath).getFullPathName();
+}
+
 juce::String currentUserName()
 {
 #if JUCE_WINDOWS
@@ -74,7 +79,7 @@ juce::String utcTimestamp()
     gmtime_r (&now, &utc);
 #endif
     char text[64] {};
-    std::strftime (text, sizeof (text), "%Y-%m-%dT%H:%M:%SZ", &utc);
+    std::strftime (text, sizeof (text), "%FT%TZ", &utc);
     return text;
 }
 
@@ -91,6 +96,18 @@ juce::String formatNormalised (float value)
 namespace juce
 {
 
+namespace
+{
+// Truncated to an integer. A rate no integer can hold (a host may send
+// anything) reads as no rate at all rather than an undefined conversion.
+String sampleRateText (double rate)
+{
+    if (! (rate > -9.0e18 && rate < 9.0e18))
+        return "0";
+    return String ((int64) rate);
+}
+} // namespace
+
 void AudioProcessorBrantix::getStateInformation (MemoryBlock& destData)
 {
     using namespace brantix::settings;
@@ -99,10 +116,10 @@ void AudioProcessorBrantix::getStateInformation (MemoryBlock& destData)
 
     setSetting ("plugin", brantix::productName);
     setSetting ("pluginversion", String (brantix::productVersion));
-    setSetting ("date_modified", utcTimestamp());
-    setSetting ("daw", dawFromExecutablePath (File::getSpecialLocation (File::hostApplicationPath).getFullPathName()));
-    setSetting ("samplerate", String ((int64) getSampleRate()));
-    setSetting ("username", currentUserName());
+    setSetting ("date_modified", settingsSources.utcTimestamp());
+    setSetting ("daw", dawFromExecutablePath (settingsSources.hostExecutablePath()));
+    setSetting ("samplerate", sampleRateText (getSampleRate()));
+    setSetting ("username", settingsSources.userName());
 
     for (auto* parameter : getParameters())
     {
@@ -138,7 +155,9 @@ void AudioProcessorBrantix::setStateInformation (const void* data, int sizeInByt
             if (! xml->hasAttribute (id))
                 continue;
 
-            auto value = (float) xml->getStringAttribute (id).getDoubleValue();
+            // Narrowed after a first clamp so that huge numbers cannot overflow
+            // the float; the result is the same as narrowing first.
+            auto value = (float) jlimit (-2.0, 2.0, xml->getStringAttribute (id).getDoubleValue());
             value = std::isnan (value) ? 0.0f : jlimit (0.0f, 1.0f, value);
             parameter->setValue (value);
         }

@@ -10,6 +10,9 @@ namespace brantix::settings
 // of its components, at least everything after the first one.
 juce::String dawFromExecutablePath (const juce::String& path);
 
+// Full path of the executable file of the process that loaded us.
+juce::String hostExecutablePath();
+
 // The operating system's name of the effective user; empty when unknown.
 juce::String currentUserName();
 

@@ -1,0 +1,70 @@
+#pragma once
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <string>
+#include <vector>
+
+namespace juce
+{
+
+// The parameter behind every control except the link switch. The host sees a
+// plain 0..1 value; the display range, curve, unit and named entries live here
+// and only shape the value text. The engine and the editor read the public
+// fields directly.
+class AudioParameterFloatBrantix : public AudioParameterFloat
+{
+public:
+    // The numbers are fixed: the engine and the editor test for Choice.
+    enum DisplayMode : int32
+    {
+        Percent = 1,
+        CubicAmount = 2,
+        GainDb10 = 3,
+        GainDb18 = 4,
+        Frequency = 5,
+        LogValue = 6,
+        Signed15 = 7,
+        Octaves = 8,
+        Choice = 9,
+        Bipolar = 10,
+        Ratio = 11,
+        TimeSpan = 12
+    };
+
+    // Continuous parameter. An empty unit takes the display mode's default unit.
+    AudioParameterFloatBrantix (const String& identifier, const String& name, float rangeStart, float rangeEnd,
+                                float defaultValue, int displayMode, int numSteps, const std::string& unit);
+
+    // Choice parameter: entry i sits at i / (numSteps - 1).
+    AudioParameterFloatBrantix (const String& identifier, const String& name, int defaultIndex,
+                                const std::vector<std::string>& choices, int numSteps);
+
+    ~AudioParameterFloatBrantix() override;
+
+    // The value text for a normalised value, unit included. Any thread.
+    std::string getTextForValue (float value) const;
+
+    // One unit only, truncated: 90 seconds read "1 minute".
+    static std::string formatTimeSpan (double seconds);
+
+    // The entry index of a choice parameter; 0 for anything else. Audio thread safe.
+    int getChoiceIndex() const noexcept;
+
+    // True when the value moved since the last call. Audio thread only.
+    bool hasChanged() noexcept;
+
+    int32 displayMode;
+    float defaultValue;
+    float lastValue = -1.0e20f;
+    int32 numSteps;
+    float rangeStart = 0.0f;
+    float rangeEnd = 1.0f;
+    std::vector<std::string> choices;
+    String unitLabel;
+
+private:
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (AudioParameterFloatBrantix)
+};
+
+} // namespace juce

@@ -1,0 +1,110 @@
+#include "parameters/ParameterSet.h"
+
+namespace brantix
+{
+
+std::vector<std::string> slopeNames()
+{
+    return { "bypass", "6 dB/oct", "12 dB/oct", "24 dB/oct", "48 dB/oct" };
+}
+
+std::vector<std::string> filterTypeNames()
+{
+    return { "Butterworth", "Grunge Ladder" };
+}
+
+std::vector<std::string> lfoShapeNames()
+{
+    return { "Sine", "Triangle", "Saw", "Square", "Random tri", "Brownian" };
+}
+
+std::vector<std::string> syncTypeNames()
+{
+    return { "Time", "Wobbly", "Drunk", "Tempo" };
+}
+
+// The tenth entry lasts 1.5 quarter notes, three eighths of a 4/4 bar.
+std::vector<std::string> noteValueNames()
+{
+    return { "16 bars", "8 bars",  "4 bars",   "3 bars",   "2 bars",   "1.5 bars", "1 bar",    "3/4 bar", "1/2 bar",
+             "3/8 bar", "1/4 bar", "1/6 bar", "1/8 bar", "1/12 bar", "1/16 bar", "1/24 bar", "1/32 bar" };
+}
+
+std::vector<std::string> offsetUnitNames()
+{
+    return { "Bars", "Seconds" };
+}
+
+void ParameterSet::createParameters (juce::AudioProcessor& processor)
+{
+    using Mode = juce::AudioParameterFloatBrantix::DisplayMode;
+    using juce::String;
+
+    const auto slopes = slopeNames();
+    const auto filterTypes = filterTypeNames();
+    const auto shapes = lfoShapeNames();
+    const auto syncTypes = syncTypeNames();
+    const auto offsetUnits = offsetUnitNames();
+    noteLengthNames = noteValueNames();
+
+    const auto add = [&processor] (auto* parameter)
+    {
+        processor.addParameter (parameter);
+        return parameter;
+    };
+
+    const auto continuous = [&add] (const String& id, const String& name, float start, float end, float def,
+                                    Mode mode, int steps)
+    { return add (new Param (id, name, start, end, def, mode, steps, {})); };
+
+    const auto choice = [&add] (const String& id, const String& name, int defaultIndex,
+                                const std::vector<std::string>& entries, int steps)
+    { return add (new Param (id, name, defaultIndex, entries, steps)); };
+
+    hpFreq = continuous ("hp_freq", "Highpass frequency", 5.0f, 40000.0f, 0.0f, Mode::Frequency, 10000);
+    hpReso = continuous ("hp_reso", "Highpass resonance", 0.0f, 100.0f, 0.0f, Mode::Percent, 1000);
+    hpMode = choice ("hp_mode", "Highpass mode", 2, slopes, 10);
+    lpFreq = continuous ("lp_freq", "Lowpass frequency", 5.0f, 40000.0f, 1.0f, Mode::Frequency, 10000);
+    lpReso = continuous ("lp_reso", "Lowpass resonance", 0.0f, 100.0f, 0.0f, Mode::Percent, 1000);
+    lpMode = choice ("lp_mode", "Lowpass mode", 2, slopes, 10);
+    link = add (new juce::AudioParameterBool (juce::ParameterID { "link", 0 }, "Link frequencies", false));
+    inertia = continuous ("inertia", "Inertia", 0.0f, 100.0f, 0.05f, Mode::Percent, 1000);
+
+    for (size_t i = 0; i < numLfos; ++i)
+    {
+        const String n ((int) i + 1);
+        const String m ((int) ((i + 1) % numLfos) + 1);
+        const String id = "lfo" + n;
+        const String name = "LFO " + n;
+
+        lfoSpeed[i] = continuous (id + "_speed", name + " speed", 0.2f, 20.0f, 0.5f, Mode::Frequency, 1000);
+        lfoMode[i] = choice (id + "_mode", name + " mode", 0, noteLengthNames, (int) noteLengthNames.size());
+        lfoPhase[i] = continuous (id + "_phase", name + " phase", -50.0f, 50.0f, 0.5f, Mode::Bipolar, 1000);
+        lfoShape[i] = choice (id + "_shape", name + " shape", 1, shapes, 30);
+        lfoCurve[i] = continuous (id + "_curve", name + " curve", -100.0f, 100.0f, 0.5f, Mode::Bipolar, 2000);
+        lfoSync[i] = choice (id + "_sync", name + " sync type", 0, syncTypes, 10);
+        lfoToHpFreq[i] = continuous (id + "T_hpf", name + " > HP freq", -100.0f, 100.0f, 0.5f, Mode::Bipolar, 2000);
+        lfoToLpFreq[i] = continuous (id + "T_lpf", name + " > LP freq", -100.0f, 100.0f, 0.5f, Mode::Bipolar, 2000);
+        lfoToHpReso[i] = continuous (id + "T_hpr", name + " > HP reso", -100.0f, 100.0f, 0.5f, Mode::Bipolar, 2000);
+        lfoToLpReso[i] = continuous (id + "T_lpr", name + " > LP reso", -100.0f, 100.0f, 0.5f, Mode::Bipolar, 2000);
+        lfoToNextLfo[i] = continuous (id + "T_lfo" + m, name + " > LFO " + m, -100.0f, 100.0f, 0.5f, Mode::Bipolar,
+                                      2000);
+    }
+
+    filtMode = choice ("filtmode", "Filter mode", 0, filterTypes, 10);
+    seqOffset = continuous ("seq_offs", "Sequencer offset", -1024.0f, 1024.0f, 0.5f, Mode::Bipolar, 1000000);
+    seqUnit = choice ("seq_unit", "Offset unit", 0, offsetUnits, 10);
+    seqRandomHp = continuous ("srnd_hpf", "HP random amount", 0.0f, 100.0f, 0.5f, Mode::Percent, 10000);
+    seqRandomLp = continuous ("srnd_lpf", "LP random amount", 0.0f, 100.0f, 0.5f, Mode::Percent, 10000);
+
+    for (size_t i = 0; i < numSequencerSteps; ++i)
+    {
+        const String n ((int) i + 1);
+        seqToHpFreq[i] = continuous ("seq" + n + "_hpf", "SEQ " + n + " > HP freq", -100.0f, 100.0f, 0.5f,
+                                     Mode::Bipolar, 20000);
+        seqToLpFreq[i] = continuous ("seq" + n + "_lpf", "SEQ " + n + " > LP freq", -100.0f, 100.0f, 0.5f,
+                                     Mode::Bipolar, 20000);
+    }
+}
+
+} // namespace brantix

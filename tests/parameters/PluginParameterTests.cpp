@@ -1,0 +1,219 @@
+// The 99 parameters and the settings chunk as a VST2 host sees them.
+
+#include "bzf/host/Plugin.h"
+#include "bzf/host/SettingsChunk.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace
+{
+
+using bzf::host::Plugin;
+
+std::unique_ptr<Plugin> loadModule()
+{
+    auto plugin = Plugin::load (BZF_MODULE_PATH, 48000.0, 256);
+    plugin->open();
+    return plugin;
+}
+
+struct Row
+{
+    std::string id, name, shown;
+};
+
+// The parameter list in host order, as a user would read it off the
+// product's documentation.
+std::vector<Row> hostOrder()
+{
+    const std::string zero = "  0 ";
+    std::vector<Row> rows {
+        { "hp_freq", "Highpass frequency", "5.0 Hz" },   { "hp_reso", "Highpass resonance", "0 %" },
+        { "hp_mode", "Highpass mode", "12 dB/oct" },     { "lp_freq", "Lowpass frequency", "40 kHz" },
+        { "lp_reso", "Lowpass resonance", "0 %" },       { "lp_mode", "Lowpass mode", "12 dB/oct" },
+        { "link", "Link frequencies", "Off" },           { "inertia", "Inertia", "5 %" },
+    };
+    for (int n = 1; n <= 6; ++n)
+    {
+        const auto id = "lfo" + std::to_string (n);
+        const auto name = "LFO " + std::to_string (n);
+        const auto m = std::to_string (n % 6 + 1);
+        rows.push_back ({ id + "_speed", name + " speed", "2.00 Hz" });
+        rows.push_back ({ id + "_mode", name + " mode", "16 bars" });
+        rows.push_back ({ id + "_phase", name + " phase", zero });
+        rows.push_back ({ id + "_shape", name + " shape", "Triangle" });
+        rows.push_back ({ id + "_curve", name + " curve", zero });
+        rows.push_back ({ id + "_sync", name + " sync type", "Time" });
+        rows.push_back ({ id + "T_hpf", name + " > HP freq", zero });
+        rows.push_back ({ id + "T_lpf", name + " > LP freq", zero });
+        rows.push_back ({ id + "T_hpr", name + " > HP reso", zero });
+        rows.push_back ({ id + "T_lpr", name + " > LP reso", zero });
+        rows.push_back ({ id + "T_lfo" + m, name + " > LFO " + m, zero });
+    }
+    rows.push_back ({ "filtmode", "Filter mode", "Butterworth" });
+    rows.push_back ({ "seq_offs", "Sequencer offset", zero });
+    rows.push_back ({ "seq_unit", "Offset unit", "Bars" });
+    rows.push_back ({ "srnd_hpf", "HP random amount", "50 %" });
+    rows.push_back ({ "srnd_lpf", "LP random amount", "50 %" });
+    for (int n = 1; n <= 10; ++n)
+    {
+        const auto s = std::to_string (n);
+        rows.push_back ({ "seq" + s + "_hpf", "SEQ " + s + " > HP freq", zero });
+        rows.push_back ({ "seq" + s + "_lpf", "SEQ " + s + " > LP freq", zero });
+    }
+    return rows;
+}
+
+std::vector<float> values (Plugin& plugin)
+{
+    std::vector<float> v;
+    for (int i = 0; i < plugin.numParams(); ++i)
+        v.push_back (plugin.parameter (i));
+    return v;
+}
+
+std::vector<uint8_t> envelope (const std::string& text, int32_t lengthField, uint32_t magic = bzf::host::kXmlChunkMagic)
+{
+    std::vector<uint8_t> data (8);
+    for (int i = 0; i < 4; ++i)
+    {
+        data[(size_t) i] = (uint8_t) (magic >> (8 * i));
+        data[(size_t) (4 + i)] = (uint8_t) ((uint32_t) lengthField >> (8 * i));
+    }
+    data.insert (data.end(), text.begin(), text.end());
+    data.push_back (0);
+    return data;
+}
+
+std::string attributeOf (const std::vector<uint8_t>& chunk, const std::string& name)
+{
+    const auto xml = bzf::host::xmlFromChunk (chunk);
+    const auto attributes = xml ? bzf::host::rootAttributes (*xml) : std::nullopt;
+    if (attributes)
+        for (const auto& [key, value] : *attributes)
+            if (key == name)
+                return value;
+    return "<absent>";
+}
+
+TEST (PluginParameters, NamesTextsLabelsAndIdsInHostOrder)
+{
+    auto plugin = loadModule();
+    ASSERT_EQ (plugin->numParams(), 99);
+
+    EXPECT_EQ (plugin->parameterName (0), "Highpass frequency");
+    EXPECT_EQ (plugin->parameterName (6), "Link frequencies");
+    EXPECT_EQ (plugin->parameterName (73), "LFO 6 > LFO 1");
+    EXPECT_EQ (plugin->parameterName (74), "Filter mode");
+    EXPECT_EQ (plugin->parameterName (98), "SEQ 10 > LP freq");
+
+    const auto rows = hostOrder();
+    const auto ids = bzf::host::parameterIdsFromChunk (plugin->chunk (false), plugin->numParams());
+    ASSERT_EQ (ids.size(), rows.size()) << "the saved state names every parameter";
+
+    for (int i = 0; i < 99; ++i)
+    {
+        const auto& row = rows[(size_t) i];
+        SCOPED_TRACE ("host index " + std::to_string (i));
+        EXPECT_EQ (plugin->parameterName (i), row.name);
+        EXPECT_EQ (plugin->parameterDisplay (i), row.shown);
+        EXPECT_EQ (plugin->parameterLabel (i), "");
+        EXPECT_EQ (ids[(size_t) i], row.id);
+    }
+}
+
+TEST (PluginParameters, ChoicePointsWithoutAnEntryShowNothing)
+{
+    auto plugin = loadModule();
+    plugin->setParameter (2, 1.0f);
+    EXPECT_EQ (plugin->parameterDisplay (2), "") << "hp_mode at index 9";
+
+    const int lfo3Shape = 8 + 11 * 2 + 3;
+    plugin->setParameter (lfo3Shape, 5.0f / 29.0f);
+    EXPECT_EQ (plugin->parameterDisplay (lfo3Shape), "Brownian");
+    plugin->setParameter (lfo3Shape, 1.0f);
+    EXPECT_EQ (plugin->parameterDisplay (lfo3Shape), "");
+
+    const int lfo1Mode = 9;
+    plugin->setParameter (lfo1Mode, 9.0f / 16.0f);
+    EXPECT_EQ (plugin->parameterDisplay (lfo1Mode), "3/8 bar");
+}
+
+TEST (PluginSettings, ChunkRoundTripInBothFlavours)
+{
+    for (bool program : { false, true })
+    {
+        SCOPED_TRACE (program ? "program chunk" : "bank chunk");
+        auto plugin = loadModule();
+        for (int i = 0; i < plugin->numParams(); ++i)
+            plugin->setParameter (i, (float) ((i * 37) % 101) / 100.0f);
+        const auto saved = values (*plugin);
+        const auto chunk = plugin->chunk (program);
+        ASSERT_FALSE (chunk.empty());
+
+        for (int i = 0; i < plugin->numParams(); ++i)
+            plugin->setParameter (i, 0.5f);
+        plugin->setChunk (chunk, program);
+
+        const auto restored = values (*plugin);
+        for (size_t i = 0; i < saved.size(); ++i)
+            EXPECT_NEAR (restored[i], saved[i], 0.00005f) << "host index " << i;
+        EXPECT_EQ (plugin->chunk (program), chunk) << "saving again gives the same document";
+    }
+}
+
+TEST (PluginSettings, ExtraAttributeSurvivesThroughTheHost)
+{
+    auto plugin = loadModule();
+    plugin->setSampleRate (96000.75);
+    plugin->mainsOn();
+    const std::string text = R"(<?xml version="1.0" encoding="UTF-8"?> <settings hp_reso="1.5" lp_reso="-3" inertia="abc" )"
+                             R"(extra="x" empty="" lfo2_phase="0.125"/>)";
+    plugin->setChunk (envelope (text, (int32_t) text.size()), false);
+
+    EXPECT_EQ (plugin->parameter (1), 1.0f);
+    EXPECT_EQ (plugin->parameter (4), 0.0f);
+    EXPECT_EQ (plugin->parameter (7), 0.0f);
+    EXPECT_EQ (plugin->parameter (8 + 11 + 2), 0.125f);
+    EXPECT_EQ (plugin->parameter (3), 1.0f) << "absent attributes leave lp_freq at its default";
+
+    const auto chunk = plugin->chunk (false);
+    EXPECT_EQ (attributeOf (chunk, "extra"), "x");
+    EXPECT_EQ (attributeOf (chunk, "empty"), "<absent>");
+    const auto xml = bzf::host::xmlFromChunk (chunk).value_or ("");
+    EXPECT_LT (xml.find (" daw="), xml.find (" extra=\"x\""));
+    EXPECT_LT (xml.find (" extra=\"x\""), xml.find (" plugin="));
+    EXPECT_EQ (attributeOf (chunk, "plugin"), "Brantix Zephrin Filter");
+    EXPECT_EQ (attributeOf (chunk, "pluginversion"), "229");
+    EXPECT_EQ (attributeOf (chunk, "samplerate"), "96000") << "truncated";
+}
+
+TEST (PluginSettings, BrokenChunksChangeNothing)
+{
+    const std::string good = R"(<settings hp_freq="0.9"/>)";
+    auto headerOnly = envelope (good, (int32_t) good.size());
+    headerOnly.resize (8);
+    const std::vector<std::vector<uint8_t>> broken {
+        headerOnly,
+        envelope (good, (int32_t) good.size(), 0x12345678),
+        envelope (good, 0),
+        envelope (good, -5),
+        envelope (R"(<settings hp_freq="0.9/>)", 24),
+        envelope (R"(<other hp_freq="0.9"/>)", 22),
+    };
+
+    auto plugin = loadModule();
+    plugin->setParameter (0, 0.3f);
+    const auto before = values (*plugin);
+    for (size_t i = 0; i < broken.size(); ++i)
+    {
+        plugin->setChunk (broken[i], false);
+        plugin->setChunk (broken[i], true);
+        EXPECT_EQ (values (*plugin), before) << "case " << i;
+    }
+}
+
+} // namespace

@@ -1,0 +1,323 @@
+// The saved settings document: envelope, attribute order, the reader's rules.
+
+#include "shell/MainAudioProcessor.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <regex>
+
+namespace
+{
+
+// The framework keeps the host-facing calls private in the float class; a host
+// reaches them through the base class, and so do these tests.
+inline juce::AudioProcessorParameter& host (juce::AudioProcessorParameter& p) { return p; }
+inline void setValue (juce::AudioProcessorParameter& p, float v) { p.setValue (v); }
+
+
+// A processor whose saves do not depend on the clock or the machine, and
+// which counts engine refreshes.
+struct Processor : MainAudioProcessor
+{
+    Processor()
+    {
+        settingsSources.utcTimestamp = [] { return juce::String ("2024-02-29T13:05:09Z"); };
+        settingsSources.hostExecutablePath = [this] { return hostPath; };
+        settingsSources.userName = [] { return juce::String::fromUTF8 ("Zo\xc3\xab & <co>"); };
+    }
+
+    void updateEngine() override { ++refreshes; }
+
+    // Runs frames through the frame loop, which refreshes when asked to.
+    void runFrames (int n)
+    {
+        juce::AudioBuffer<float> buffer (2, n);
+        buffer.clear();
+        juce::MidiBuffer midi;
+        processBlock (buffer, midi);
+    }
+
+    juce::String hostPath = "C:\\Program Files\\Host\\host.exe";
+    int refreshes = 0;
+};
+
+std::vector<uint8_t> envelope (const std::string& text, int32_t lengthField, uint32_t magic = 0x21324356,
+                               bool terminator = true)
+{
+    std::vector<uint8_t> data (8);
+    for (int i = 0; i < 4; ++i)
+    {
+        data[(size_t) i] = (uint8_t) (magic >> (8 * i));
+        data[(size_t) (4 + i)] = (uint8_t) ((uint32_t) lengthField >> (8 * i));
+    }
+    data.insert (data.end(), text.begin(), text.end());
+    if (terminator)
+        data.push_back (0);
+    return data;
+}
+
+std::vector<uint8_t> envelope (const std::string& text)
+{
+    return envelope (text, (int32_t) text.size());
+}
+
+void load (juce::AudioProcessor& p, const std::vector<uint8_t>& data)
+{
+    p.setStateInformation (data.data(), (int) data.size());
+}
+
+std::string save (juce::AudioProcessor& p)
+{
+    juce::MemoryBlock block;
+    p.getStateInformation (block);
+    const auto* bytes = static_cast<const char*> (block.getData());
+    EXPECT_GT (block.getSize(), 9u);
+    EXPECT_EQ (std::string (bytes, 4), "VC2!");
+    uint32_t length = 0;
+    for (int i = 0; i < 4; ++i)
+        length |= (uint32_t) (uint8_t) bytes[4 + i] << (8 * i);
+    EXPECT_EQ (length, block.getSize() - 9);
+    EXPECT_EQ (bytes[block.getSize() - 1], 0);
+    return std::string (bytes + 8, block.getSize() - 9);
+}
+
+juce::String attribute (const std::string& document, const char* name)
+{
+    const auto xml = juce::parseXML (juce::String::fromUTF8 (document.c_str()));
+    return xml != nullptr ? xml->getStringAttribute (name) : juce::String ("<no document>");
+}
+
+std::vector<float> values (juce::AudioProcessor& p)
+{
+    std::vector<float> v;
+    for (auto* parameter : p.getParameters())
+        v.push_back (parameter->getValue());
+    return v;
+}
+
+TEST (SettingsDocument, WholeDocumentByteForByte)
+{
+    Processor p;
+    load (p, envelope (R"(<settings Zeta="z" extra="kept" hp_reso="0.0"/>)"));
+    p.setRateAndBufferSizeDetails (88200.9, 512);
+    setValue (*p.hpFreq, 0.123456f);
+    setValue (*p.filtMode, 1.0f / 9.0f);
+    setValue (*p.seqOffset, 0.0f);
+    setValue (*p.lfoSync[2], 1.0f);
+
+    const std::string expected =
+#include "ExpectedDocument.inc"
+        ;
+    EXPECT_EQ (save (p), expected);
+}
+
+TEST (SettingsDocument, SaveThenLoadRestoresEveryParameterAndRefreshesOnce)
+{
+    Processor source;
+    juce::Random random (7);
+    for (auto* parameter : source.getParameters())
+        parameter->setValue (random.nextFloat());
+    juce::MemoryBlock block;
+    source.getStateInformation (block);
+
+    Processor target;
+    target.runFrames (4);
+    ASSERT_EQ (target.refreshes, 1) << "the first frame refreshes";
+    target.setStateInformation (block.getData(), (int) block.getSize());
+    EXPECT_TRUE (target.refreshRequested.load());
+    EXPECT_EQ (target.samplesSinceReset.load(), 0);
+    target.runFrames (64);
+    EXPECT_EQ (target.refreshes, 2);
+
+    const auto expected = values (source);
+    const auto restored = values (target);
+    for (size_t i = 0; i < expected.size(); ++i)
+        EXPECT_NEAR (restored[i], expected[i], 0.00005f) << "host index " << i;
+}
+
+TEST (SettingsDocument, MissingAttributesLeaveParametersAlone)
+{
+    Processor p;
+    setValue (*p.hpReso, 0.7f);
+    setValue (*p.lfoCurve[3], 0.1f);
+    load (p, envelope (R"(<settings hp_freq="0.25" lfo4_curve="0.9"/>)"));
+    EXPECT_EQ (p.hpFreq->get(), 0.25f);
+    EXPECT_EQ (p.lfoCurve[3]->get(), 0.9f);
+    EXPECT_EQ (p.hpReso->get(), 0.7f);
+    EXPECT_EQ (p.inertia->get(), 0.05f);
+}
+
+TEST (SettingsDocument, UnknownAttributesSurviveInCodePointOrderEmptyOnesDoNot)
+{
+    Processor p;
+    load (p, envelope (R"(<settings extra="x &amp; y" blank="" date_modified="" hp_freq="0.5" HP_FREQ="0.9" />)"));
+    EXPECT_EQ (p.hpFreq->get(), 0.5f);
+
+    const auto document = save (p);
+    EXPECT_NE (document.find (R"(seq10_lpf="0.5000" HP_FREQ="0.9" date_modified="2024-02-29T13:05:09Z" )"
+                              R"(daw="Host/host.exe" extra="x &amp; y" plugin=")"),
+               std::string::npos)
+        << document;
+    EXPECT_EQ (document.find ("blank"), std::string::npos);
+    EXPECT_EQ (document.find ("hp_freq"), document.rfind ("hp_freq")) << "a parameter is written once";
+
+    // A later document without them drops them.
+    load (p, envelope (R"(<settings hp_freq="0.5"/>)"));
+    EXPECT_EQ (save (p).find ("extra"), std::string::npos);
+}
+
+struct NumberCase
+{
+    const char* text;
+    float expected;
+};
+
+class AttributeNumber : public ::testing::TestWithParam<NumberCase> {};
+
+TEST_P (AttributeNumber, ReadAndClampedToTheUnitRange)
+{
+    Processor p;
+    setValue (*p.hpReso, 0.5f);
+    load (p, envelope (std::string ("<settings hp_reso=\"") + GetParam().text + "\"/>"));
+    EXPECT_EQ (p.hpReso->get(), GetParam().expected) << GetParam().text;
+}
+
+INSTANTIATE_TEST_SUITE_P (Table, AttributeNumber,
+                          ::testing::Values (NumberCase { "1.5", 1.0f },
+                                             NumberCase { "-3", 0.0f },
+                                             NumberCase { "text", 0.0f },
+                                             NumberCase { "", 0.0f },
+                                             NumberCase { " 0.25", 0.25f },
+                                             NumberCase { "+0.75xyz", 0.75f },
+                                             NumberCase { "2.5e-1", 0.25f },
+                                             NumberCase { "1e300", 1.0f },
+                                             NumberCase { "-1e300", 0.0f },
+                                             NumberCase { "inf", 1.0f },
+                                             NumberCase { "-inf", 0.0f },
+                                             NumberCase { "nan", 0.0f }));
+
+struct RejectCase
+{
+    const char* what;
+    std::vector<uint8_t> data;
+};
+
+class RejectedData : public ::testing::TestWithParam<RejectCase> {};
+
+TEST_P (RejectedData, ChangesNothingButStillRefreshes)
+{
+    Processor p;
+    load (p, envelope (R"(<settings extra="kept"/>)"));
+    setValue (*p.hpFreq, 0.3f);
+    const auto before = values (p);
+    p.refreshRequested = false;
+    p.samplesSinceReset = 99;
+
+    load (p, GetParam().data);
+
+    EXPECT_EQ (values (p), before);
+    EXPECT_EQ (p.settingsAttributes.count ("extra"), 1u);
+    EXPECT_TRUE (p.refreshRequested.load());
+    EXPECT_EQ (p.samplesSinceReset.load(), 0);
+}
+
+const std::string good = R"(<settings hp_freq="0.9" extra="new"/>)";
+
+std::vector<uint8_t> truncated (std::vector<uint8_t> data, size_t size)
+{
+    data.resize (size);
+    return data;
+}
+
+INSTANTIATE_TEST_SUITE_P (
+    Table, RejectedData,
+    ::testing::Values (RejectCase { "empty", {} },
+                       RejectCase { "header only", truncated (envelope (good), 8) },
+                       RejectCase { "wrong magic", envelope (good, (int32_t) good.size(), 0x21324357) },
+                       RejectCase { "zero length", envelope (good, 0) },
+                       RejectCase { "negative length", envelope (good, -1) },
+                       RejectCase { "top bit set", envelope (good, (int32_t) 0x80000010) },
+                       RejectCase { "missing equals", envelope (R"(<settings hp_freq "0.9"/>)") },
+                       RejectCase { "unclosed value", envelope (R"(<settings hp_freq="0.9/>)") },
+                       RejectCase { "unclosed element", envelope (R"(<settings hp_freq="0.9">)") },
+                       RejectCase { "stray text", envelope (R"(<settings hp_freq="0.9" & />)") },
+                       RejectCase { "not XML", envelope ("hp_freq=0.9") },
+                       RejectCase { "other root", envelope (R"(<Settings hp_freq="0.9"/>)") },
+                       RejectCase { "cut by the length", envelope (good, 12) }),
+    [] (const auto& info)
+    {
+        auto name = std::string (info.param.what);
+        for (auto& c : name)
+            if (! std::isalnum ((unsigned char) c))
+                c = '_';
+        return name;
+    });
+
+TEST (SettingsDocument, ReadsOnlyTheBytesTheLengthAndSizeAllow)
+{
+    {
+        // The length claims more than there is: what is present is read.
+        Processor p;
+        load (p, envelope (good, 100000, 0x21324356, false));
+        EXPECT_EQ (p.hpFreq->get(), 0.9f);
+    }
+    {
+        // Bytes after the length are ignored, terminator or not.
+        Processor p;
+        load (p, envelope (good + "<junk", (int32_t) good.size(), 0x21324356, false));
+        EXPECT_EQ (p.hpFreq->get(), 0.9f);
+        EXPECT_EQ (p.settingsAttributes["extra"], "new");
+    }
+    {
+        // A size that cuts the document short rejects it, even if the bytes behind are fine.
+        Processor p;
+        const auto data = envelope (good);
+        p.setStateInformation (data.data(), (int) data.size() - 5);
+        EXPECT_EQ (p.hpFreq->get(), 0.0f);
+    }
+}
+
+struct DawCase
+{
+    const char* path;
+    const char* daw;
+};
+
+class DawAttribute : public ::testing::TestWithParam<DawCase> {};
+
+TEST_P (DawAttribute, SecondHalfOfThePath)
+{
+    Processor p;
+    p.hostPath = GetParam().path;
+    EXPECT_EQ (attribute (save (p), "daw"), GetParam().daw) << GetParam().path;
+}
+
+INSTANTIATE_TEST_SUITE_P (Table, DawAttribute,
+                          ::testing::Values (DawCase { "host.exe", "" },
+                                             DawCase { "", "" },
+                                             DawCase { "C:\\host.exe", "host.exe" },
+                                             DawCase { "C:\\Host\\host.exe", "Host/host.exe" },
+                                             DawCase { "C:\\Programs\\Host\\host.exe", "Host/host.exe" },
+                                             DawCase { "/usr/bin/host", "bin/host" },
+                                             DawCase { "/opt/a/b/c/host", "b/c/host" },
+                                             DawCase { "/opt/host/", "opt/host" },
+                                             DawCase { "C:\\\\Host\\host.exe", "Host/host.exe" },
+                                             DawCase { "/", "" }));
+
+TEST (SettingsDocument, DescriptiveAttributesFromTheRealSources)
+{
+    MainAudioProcessor p;
+    const auto document = save (p);
+    EXPECT_TRUE (std::regex_match (attribute (document, "date_modified").toStdString(),
+                                   std::regex (R"(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\dZ)")));
+    EXPECT_EQ (attribute (document, "samplerate"), "0") << "no rate set yet";
+    EXPECT_EQ (attribute (document, "plugin"), "Brantix Zephrin Filter");
+    EXPECT_EQ (attribute (document, "pluginversion"), "229");
+    EXPECT_EQ (attribute (document, "daw"),
+               brantix::settings::dawFromExecutablePath (
+                   juce::File::getSpecialLocation (juce::File::hostApplicationPath).getFullPathName()));
+    EXPECT_TRUE (attribute (document, "username").isNotEmpty()) << "the test runs as a known user";
+}
+
+} // namespace
