@@ -1,5 +1,6 @@
 #include "bzf/host/Wav.h"
 
+#include <algorithm>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -182,19 +183,12 @@ AudioData readWav(const std::string& path)
     return parseWav(bytes, path);
 }
 
-std::vector<std::uint8_t> encodeWavFloat32(const AudioData& audio)
-{
-    const std::size_t channels = audio.channels.size();
-    const std::size_t frames = audio.numFrames();
-    if (channels == 0 || channels > 256)
-        throw HostError("cannot write a WAV file with " + std::to_string(channels) + " channels");
-    for (const auto& c : audio.channels)
-        if (c.size() != frames)
-            throw HostError("cannot write a WAV file whose channels differ in length");
-    if (!(audio.sampleRate > 0.0) || audio.sampleRate > 10'000'000.0)
-        throw HostError("cannot write a WAV file at sample rate " + std::to_string(audio.sampleRate));
+namespace {
 
-    const std::uint64_t dataBytes = static_cast<std::uint64_t>(frames) * channels * 4;
+// RIFF, fmt, fact and data headers for a float file of the given size.
+std::vector<std::uint8_t> floatHeader(std::size_t channels, double sampleRate, std::uint64_t frames)
+{
+    const std::uint64_t dataBytes = frames * channels * 4;
     // More than two channels needs the extensible header to be read correctly.
     const bool extensible = channels > 2;
     const std::uint32_t fmtSize = extensible ? 40 : 18;
@@ -203,7 +197,6 @@ std::vector<std::uint8_t> encodeWavFloat32(const AudioData& audio)
         throw HostError("audio too long for a WAV file");
 
     std::vector<std::uint8_t> v;
-    v.reserve(static_cast<std::size_t>(riffSize + 8));
     putId(v, "RIFF");
     put32(v, static_cast<std::uint32_t>(riffSize));
     putId(v, "WAVE");
@@ -211,7 +204,7 @@ std::vector<std::uint8_t> encodeWavFloat32(const AudioData& audio)
     put32(v, fmtSize);
     put16(v, extensible ? kFormatExtensible : kFormatFloat);
     put16(v, static_cast<std::uint32_t>(channels));
-    const auto rate = static_cast<std::uint32_t>(audio.sampleRate + 0.5);
+    const auto rate = static_cast<std::uint32_t>(sampleRate + 0.5);
     put32(v, rate);
     put32(v, rate * static_cast<std::uint32_t>(channels) * 4);
     put16(v, static_cast<std::uint32_t>(channels) * 4);
@@ -233,14 +226,112 @@ std::vector<std::uint8_t> encodeWavFloat32(const AudioData& audio)
     put32(v, static_cast<std::uint32_t>(frames));
     putId(v, "data");
     put32(v, static_cast<std::uint32_t>(dataBytes));
-    for (std::size_t f = 0; f < frames; ++f)
-        for (std::size_t c = 0; c < channels; ++c)
-        {
-            std::uint32_t bitsOut;
-            std::memcpy(&bitsOut, &audio.channels[c][f], 4);
-            put32(v, bitsOut);
-        }
     return v;
+}
+
+void checkFormat(std::size_t channels, double sampleRate)
+{
+    if (channels == 0 || channels > 256)
+        throw HostError("cannot write a WAV file with " + std::to_string(channels) + " channels");
+    if (!(sampleRate > 0.0) || sampleRate > 10'000'000.0)
+        throw HostError("cannot write a WAV file at sample rate " + std::to_string(sampleRate));
+}
+
+void appendFrames(std::vector<std::uint8_t>& v, const float* const* channels, std::size_t numChannels,
+                  std::size_t offset, std::size_t frames)
+{
+    for (std::size_t f = offset; f < offset + frames; ++f)
+        for (std::size_t c = 0; c < numChannels; ++c)
+        {
+            std::uint32_t bits;
+            std::memcpy(&bits, &channels[c][f], 4);
+            put32(v, bits);
+        }
+}
+
+} // namespace
+
+std::vector<std::uint8_t> encodeWavFloat32(const AudioData& audio)
+{
+    const std::size_t channels = audio.channels.size();
+    const std::size_t frames = audio.numFrames();
+    checkFormat(channels, audio.sampleRate);
+    for (const auto& c : audio.channels)
+        if (c.size() != frames)
+            throw HostError("cannot write a WAV file whose channels differ in length");
+
+    std::vector<std::uint8_t> v = floatHeader(channels, audio.sampleRate, frames);
+    v.reserve(v.size() + frames * channels * 4);
+    std::vector<const float*> ptrs;
+    for (const auto& c : audio.channels)
+        ptrs.push_back(c.data());
+    appendFrames(v, ptrs.data(), channels, 0, frames);
+    return v;
+}
+
+struct WavFloat32Writer::Impl
+{
+    std::ofstream out;
+    std::string path;
+    std::size_t channels = 0;
+    double sampleRate = 0.0;
+    std::uint64_t frames = 0;
+    std::vector<std::uint8_t> buffer;
+};
+
+WavFloat32Writer::WavFloat32Writer(const std::string& path, int channels, double sampleRate) : impl_(new Impl())
+{
+    try
+    {
+        checkFormat(static_cast<std::size_t>(std::max(channels, 0)), sampleRate);
+        impl_->path = path;
+        impl_->channels = static_cast<std::size_t>(channels);
+        impl_->sampleRate = sampleRate;
+        impl_->out.open(path, std::ios::binary | std::ios::trunc);
+        if (!impl_->out)
+            throw HostError("cannot create '" + path + "'");
+        const auto header = floatHeader(impl_->channels, sampleRate, 0);
+        impl_->out.write(reinterpret_cast<const char*>(header.data()), static_cast<std::streamsize>(header.size()));
+    }
+    catch (...)
+    {
+        delete impl_;
+        throw;
+    }
+}
+
+WavFloat32Writer::~WavFloat32Writer()
+{
+    delete impl_;
+}
+
+std::uint64_t WavFloat32Writer::maxFrames(int channels)
+{
+    const std::uint64_t headerBytes = 4 + (8 + 40) + (8 + 4) + 8;
+    return (std::numeric_limits<std::uint32_t>::max() - headerBytes) / (static_cast<std::uint64_t>(channels) * 4);
+}
+
+void WavFloat32Writer::write(const float* const* channels, std::size_t frames)
+{
+    if (impl_->frames + frames > maxFrames(static_cast<int>(impl_->channels)))
+        throw HostError("audio too long for a WAV file");
+    impl_->buffer.clear();
+    appendFrames(impl_->buffer, channels, impl_->channels, 0, frames);
+    impl_->out.write(reinterpret_cast<const char*>(impl_->buffer.data()),
+                     static_cast<std::streamsize>(impl_->buffer.size()));
+    impl_->frames += frames;
+    if (!impl_->out)
+        throw HostError("cannot write '" + impl_->path + "'");
+}
+
+void WavFloat32Writer::finish()
+{
+    const auto header = floatHeader(impl_->channels, impl_->sampleRate, impl_->frames);
+    impl_->out.seekp(0);
+    impl_->out.write(reinterpret_cast<const char*>(header.data()), static_cast<std::streamsize>(header.size()));
+    impl_->out.close();
+    if (!impl_->out)
+        throw HostError("cannot write '" + impl_->path + "'");
 }
 
 void writeWavFloat32(const std::string& path, const AudioData& audio)

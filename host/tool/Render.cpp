@@ -5,6 +5,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -202,14 +203,17 @@ int runRender(const std::vector<std::string>& args)
             throw host::HostError("input '" + o.in + "' has an unsupported sample rate");
         rate = input.sampleRate;
     }
-    else
-    {
-        input = host::makeTestSignal(rate, o.seconds > 0.0 ? o.seconds : kDefaultSeconds);
-    }
+    const double seconds = o.seconds > 0.0 ? o.seconds
+                         : !o.in.empty()   ? static_cast<double>(input.numFrames()) / rate
+                                           : kDefaultSeconds;
     const auto totalFrames = static_cast<std::size_t>(
-        o.seconds > 0.0 ? std::llround(o.seconds * rate) : static_cast<long long>(input.numFrames()));
+        o.seconds > 0.0 || o.in.empty() ? std::llround(seconds * rate) : static_cast<long long>(input.numFrames()));
     if (totalFrames == 0)
         throw host::HostError("nothing to render: the input is empty");
+    // Without an input file the signal is generated as the render goes.
+    std::optional<host::TestSignal> testSignal;
+    if (o.in.empty())
+        testSignal.emplace(rate, totalFrames);
 
     TempOutput temp(o.out);
 
@@ -218,6 +222,15 @@ int runRender(const std::vector<std::string>& args)
     plugin->open();
     plugin->setSampleRate(rate);
     plugin->setBlockSize(block);
+
+    const int numOut = plugin->numOutputs();
+    if (numOut <= 0)
+        throw host::HostError("module '" + o.module + "' has no audio outputs");
+    if (totalFrames > host::WavFloat32Writer::maxFrames(numOut))
+        throw UsageError("cannot render " + std::to_string(seconds) + " s: a WAV file of " + std::to_string(numOut)
+                         + " channels holds at most "
+                         + std::to_string(static_cast<long long>(host::WavFloat32Writer::maxFrames(numOut) / rate))
+                         + " s at this rate");
 
     if (!o.sets.empty())
     {
@@ -237,63 +250,62 @@ int runRender(const std::vector<std::string>& args)
 
     plugin->mainsOn();
     plugin->startProcess();
-
+    // Read after resuming: some plug-ins settle their layout only then.
     const int numIn = plugin->numInputs();
-    const int numOut = plugin->numOutputs();
-    if (numOut <= 0)
-        throw host::HostError("module '" + o.module + "' has no audio outputs");
+
+    host::WavFloat32Writer writer(temp.path(), numOut, rate);
 
     // A mono file feeds a stereo input pair; otherwise channel i feeds input i
     // and inputs beyond the file's channels (side-chains) get silence.
-    std::vector<std::vector<float>> inBuffers(static_cast<std::size_t>(std::max(numIn, 1)),
-                                              std::vector<float>(static_cast<std::size_t>(block)));
-    std::vector<std::vector<float>> outBuffers(static_cast<std::size_t>(numOut),
-                                               std::vector<float>(static_cast<std::size_t>(block)));
+    const auto blockFrames = static_cast<std::size_t>(block);
+    std::vector<std::vector<float>> inBuffers(static_cast<std::size_t>(std::max(numIn, 2)),
+                                              std::vector<float>(blockFrames));
+    std::vector<std::vector<float>> outBuffers(static_cast<std::size_t>(numOut), std::vector<float>(blockFrames));
     std::vector<float*> inPtrs, outPtrs;
     for (auto& b : inBuffers)
         inPtrs.push_back(b.data());
     for (auto& b : outBuffers)
         outPtrs.push_back(b.data());
 
-    host::AudioData output;
-    output.sampleRate = rate;
-    output.channels.assign(static_cast<std::size_t>(numOut), std::vector<float>(totalFrames));
-
     const bool showProgress = o.progress == 1
-        || (o.progress == -1 && static_cast<double>(totalFrames) / rate > kProgressAboveSeconds && isatty(2));
+        || (o.progress == -1 && seconds > kProgressAboveSeconds && isatty(2));
     Progress progress(showProgress);
     std::size_t nonFinite = 0;
 
-    for (std::size_t pos = 0; pos < totalFrames; pos += static_cast<std::size_t>(block))
+    for (std::size_t pos = 0; pos < totalFrames; pos += blockFrames)
     {
-        const int n = static_cast<int>(std::min<std::size_t>(static_cast<std::size_t>(block), totalFrames - pos));
-        for (int c = 0; c < numIn; ++c)
+        const std::size_t n = std::min(blockFrames, totalFrames - pos);
+        if (testSignal)
         {
-            int source = c;
-            if (input.numChannels() == 1 && c < 2)
-                source = 0;
-            float* dst = inBuffers[static_cast<std::size_t>(c)].data();
-            for (int f = 0; f < n; ++f)
+            testSignal->render(inBuffers[0].data(), inBuffers[1].data(), n);
+            for (std::size_t c = 2; c < inBuffers.size(); ++c)
+                std::fill_n(inBuffers[c].begin(), n, 0.0f);
+        }
+        else
+        {
+            for (int c = 0; c < numIn; ++c)
             {
-                const std::size_t at = pos + static_cast<std::size_t>(f);
-                dst[f] = source < input.numChannels() && at < input.numFrames()
-                       ? input.channels[static_cast<std::size_t>(source)][at]
-                       : 0.0f;
+                const int source = input.numChannels() == 1 && c < 2 ? 0 : c;
+                float* dst = inBuffers[static_cast<std::size_t>(c)].data();
+                for (std::size_t f = 0; f < n; ++f)
+                {
+                    const std::size_t at = pos + f;
+                    dst[f] = source < input.numChannels() && at < input.numFrames()
+                           ? input.channels[static_cast<std::size_t>(source)][at]
+                           : 0.0f;
+                }
             }
         }
         for (auto& b : outBuffers)
             std::fill(b.begin(), b.end(), 0.0f);
 
-        plugin->processReplacing(inPtrs.data(), outPtrs.data(), n);
+        plugin->processReplacing(inPtrs.data(), outPtrs.data(), static_cast<int>(n));
 
-        for (int c = 0; c < numOut; ++c)
-            for (int f = 0; f < n; ++f)
-            {
-                const float v = outBuffers[static_cast<std::size_t>(c)][static_cast<std::size_t>(f)];
-                nonFinite += std::isfinite(v) ? 0 : 1;
-                output.channels[static_cast<std::size_t>(c)][pos + static_cast<std::size_t>(f)] = v;
-            }
-        progress.update(static_cast<double>(pos + static_cast<std::size_t>(n)) / static_cast<double>(totalFrames));
+        for (const auto& b : outBuffers)
+            for (std::size_t f = 0; f < n; ++f)
+                nonFinite += std::isfinite(b[f]) ? 0 : 1;
+        writer.write(outPtrs.data(), n);
+        progress.update(static_cast<double>(pos + n) / static_cast<double>(totalFrames));
     }
     progress.finish();
 
@@ -302,7 +314,7 @@ int runRender(const std::vector<std::string>& args)
     plugin->close();
     plugin.reset();
 
-    host::writeWavFloat32(temp.path(), output);
+    writer.finish();
     temp.commit();
 
     const double audioSeconds = static_cast<double>(totalFrames) / rate;

@@ -61,6 +61,7 @@ TEST(Cli, BadInputGivesOneLineErrorAndLeavesNoFiles)
         { "seconds 0", { "render", mock, "--out", out, "--seconds", "0" } },
         { "seconds negative", { "render", mock, "--out", out, "--seconds", "-1" } },
         { "seconds nan", { "render", mock, "--out", out, "--seconds", "nan" } },
+        { "longer than a WAV file holds", { "render", mock, "--out", out, "--rate", "768000", "--seconds", "3600" } },
         { "no --out", { "render", mock } },
         { "no module", { "render", "--out", out } },
         { "unknown option", { "render", mock, "--out", out, "--volume", "11" } },

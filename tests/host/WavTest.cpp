@@ -1,5 +1,6 @@
 // WAV reading and writing, including files damaged in the ways real ones are.
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -145,6 +146,21 @@ TEST(Wav, Float32RoundTripIsExact)
         const AudioData b = bzf::host::readWav(path);
         EXPECT_EQ(b.sampleRate, 96000.0);
         EXPECT_EQ(b.channels, a.channels);
+
+        // Streamed in uneven blocks, the file must come out byte for byte the same.
+        const std::string streamed = dir.file("st" + std::to_string(channels) + ".wav");
+        {
+            bzf::host::WavFloat32Writer writer(streamed, channels, 96000.0);
+            for (std::size_t pos = 0; pos < 1001; pos += 300)
+            {
+                std::vector<const float*> ptrs;
+                for (const auto& ch : a.channels)
+                    ptrs.push_back(ch.data() + pos);
+                writer.write(ptrs.data(), std::min<std::size_t>(300, 1001 - pos));
+            }
+            writer.finish();
+        }
+        EXPECT_EQ(bzf::test::readFile(streamed), bzf::test::readFile(path));
     }
 }
 

@@ -27,4 +27,27 @@ std::vector<std::uint8_t> encodeWavFloat32(const AudioData& audio);
 // Writes path directly; see the tool for the write-then-rename policy.
 void writeWavFloat32(const std::string& path, const AudioData& audio);
 
+// Streams 32-bit float frames to a file and fills in the sizes at the end,
+// so long renders never hold their whole output in memory.
+class WavFloat32Writer
+{
+public:
+    // Throws HostError if the file cannot be created.
+    WavFloat32Writer(const std::string& path, int channels, double sampleRate);
+    ~WavFloat32Writer();
+    WavFloat32Writer(const WavFloat32Writer&) = delete;
+    WavFloat32Writer& operator=(const WavFloat32Writer&) = delete;
+
+    // The most frames a WAV file (32-bit sizes) can hold at this width.
+    static std::uint64_t maxFrames(int channels);
+
+    void write(const float* const* channels, std::size_t frames);
+    // Patches the header and closes; throws HostError on any write error.
+    void finish();
+
+private:
+    struct Impl;
+    Impl* impl_;
+};
+
 } // namespace bzf::host
