@@ -26,6 +26,9 @@ juce_add_plugin(BrantixZephrinFilter
     COPY_PLUGIN_AFTER_BUILD FALSE)
 
 target_sources(BrantixZephrinFilter PRIVATE
+    engine/ButterworthFilter.cpp
+    engine/GrungeLadder.cpp
+    engine/ResonancePeak.cpp
     parameters/AudioParameterFloatBrantix.cpp
     parameters/ParameterSet.cpp
     shell/AudioProcessorBrantix.cpp

@@ -5,6 +5,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
@@ -144,8 +145,11 @@ public:
 
     void commit()
     {
-        if (std::rename(path_.c_str(), target_.c_str()) != 0)
-            throw HostErrorOut("cannot rename output to '" + target_ + "': " + std::strerror(errno));
+        // Replaces an existing target on every platform, unlike std::rename.
+        std::error_code ec;
+        std::filesystem::rename(path_, target_, ec);
+        if (ec)
+            throw HostErrorOut("cannot rename output to '" + target_ + "': " + ec.message());
         committed_ = true;
     }
 

@@ -1,0 +1,124 @@
+#include "engine/ButterworthFilter.h"
+
+#include "engine/FilterSupport.h"
+
+#include <algorithm>
+#include <cmath>
+
+using filter_support::pi;
+
+namespace
+{
+// Keeps tan well away from its pole at half the rate (a float constant).
+constexpr double maxCutoffRatio = static_cast<double> (0.498f);
+} // namespace
+
+void ButterworthFilter::setup (double sampleRate, double frequency, std::uint32_t order, bool highpass) noexcept
+{
+    // A rate or frequency that is no positive finite number has no stable
+    // design (zero or negative ones give poles on or outside the unit circle,
+    // NaN and infinities give NaN coefficients): keep the current design.
+    if (! filter_support::isUsableSampleRate (sampleRate) || ! filter_support::isUsableFrequency (frequency))
+        return;
+
+    if (designed && sampleRate == designRate && frequency == designFrequency && order == designOrder
+        && highpass == isHighpass)
+        return;
+
+    designed = true;
+    designRate = sampleRate;
+    designFrequency = frequency;
+    designOrder = order;
+
+    cutoff = std::min (maxCutoffRatio * sampleRate, frequency);
+    isHighpass = highpass;
+    hasFirstOrder = (order % 2u) != 0;
+    sections = std::min (order / 2u, maxSections);
+
+    k = std::tan (pi * cutoff / sampleRate);
+    kSquared = k * k;
+    numeratorMiddle = highpass ? -2.0 : 2.0;
+
+    for (auto j = sections; j < maxSections; ++j)
+    {
+        gain[j] = 0.0;
+        feedback1[j] = 0.0;
+        feedback2[j] = 0.0;
+        wLeft[j] = 0.0;
+        wRight[j] = 0.0;
+        z1Left[j] = 0.0;
+        z2Left[j] = 0.0;
+        z1Right[j] = 0.0;
+        z2Right[j] = 0.0;
+    }
+
+    if (sinesSections != sections)
+    {
+        sinesSections = sections;
+        for (std::uint32_t i = 0; i < sections; ++i)
+            sectionSines[i] = std::sin ((2.0 * pi * i + pi) * (0.25 / sections));
+    }
+
+    for (std::uint32_t i = 0; i < sections; ++i)
+    {
+        const double s = sectionSines[i];
+        const double h = 2.0 * k * s + kSquared + 1.0;
+        gain[i] = (highpass ? 1.0 : kSquared) / h;
+        feedback1[i] = 2.0 * (1.0 - kSquared) / h;
+        feedback2[i] = -(kSquared - 2.0 * k * s + 1.0) / h;
+    }
+
+    if (hasFirstOrder)
+    {
+        // The requested frequency, not prewarped and not limited: the pole
+        // stays inside the unit circle for every positive frequency.
+        const double omega = 2.0 * pi * frequency;
+        if (omega + 2.0 * sampleRate != 0.0)
+        {
+            firstGain = omega / (omega + 2.0 * sampleRate);
+            firstPole = (2.0 * sampleRate - omega) / (2.0 * sampleRate + omega);
+        }
+        else
+        {
+            firstGain = 0.0;
+            firstPole = 0.0;
+        }
+    }
+}
+
+void ButterworthFilter::process (double& left, double& right) noexcept
+{
+    double l = left;
+    double r = right;
+
+    for (std::uint32_t i = 0; i < sections; ++i)
+    {
+        const double wl = l + feedback1[i] * z1Left[i] + feedback2[i] * z2Left[i];
+        wLeft[i] = wl;
+        l = (wl + numeratorMiddle * z1Left[i] + z2Left[i]) * gain[i];
+        z2Left[i] = z1Left[i];
+        z1Left[i] = wl;
+
+        const double wr = r + feedback1[i] * z1Right[i] + feedback2[i] * z2Right[i];
+        wRight[i] = wr;
+        r = (wr + numeratorMiddle * z1Right[i] + z2Right[i]) * gain[i];
+        z2Right[i] = z1Right[i];
+        z1Right[i] = wr;
+    }
+
+    if (hasFirstOrder)
+    {
+        const double lowLeft = (l + firstInLeft) * firstGain + firstPole * firstOutLeft;
+        firstInLeft = l;
+        firstOutLeft = lowLeft;
+        l = isHighpass ? l - lowLeft : lowLeft;
+
+        const double lowRight = (r + firstInRight) * firstGain + firstPole * firstOutRight;
+        firstInRight = r;
+        firstOutRight = lowRight;
+        r = isHighpass ? r - lowRight : lowRight;
+    }
+
+    left = l;
+    right = r;
+}

@@ -1,0 +1,57 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+// Stereo Butterworth highpass or lowpass of order 0 to 17: up to eight
+// second-order sections (direct form II) plus an optional first-order section.
+// Left and right share the coefficients and keep separate state. No allocation.
+class ButterworthFilter
+{
+public:
+    static constexpr std::uint32_t maxSections = 8;
+
+    ButterworthFilter() noexcept = default;
+
+    // Designs the cascade. Keeps the state of the sections that stay in use
+    // and of the first-order section, so sweeps are click-free; sections that
+    // drop out are cleared and restart from silence when they come back.
+    void setup (double sampleRate, double frequency, std::uint32_t order, bool highpass) noexcept;
+
+    // Filters one frame in place.
+    void process (double& left, double& right) noexcept;
+
+    bool isHighpass = false;
+    std::uint32_t sections = 0;
+    bool hasFirstOrder = false;
+    double cutoff = 0.0;
+    double k = 0.0;
+    double kSquared = 0.0;
+    double numeratorMiddle = 2.0;
+    std::array<double, maxSections> gain {};
+    std::array<double, maxSections> feedback1 {};
+    std::array<double, maxSections> feedback2 {};
+    std::array<double, maxSections> wLeft {};
+    std::array<double, maxSections> wRight {};
+    std::array<double, maxSections> z1Left {};
+    std::array<double, maxSections> z2Left {};
+    std::array<double, maxSections> z1Right {};
+    std::array<double, maxSections> z2Right {};
+    double firstGain = 0.0;
+    double firstPole = 0.0;
+    double firstOutLeft = 0.0;
+    double firstOutRight = 0.0;
+    double firstInLeft = 0.0;
+    double firstInRight = 0.0;
+
+private:
+    // What the current design was made from; a repeated set-up is skipped.
+    bool designed = false;
+    double designRate = 0.0;
+    double designFrequency = 0.0;
+    std::uint32_t designOrder = 0;
+
+    // The section sines depend only on the number of sections.
+    std::uint32_t sinesSections = 0;
+    std::array<double, maxSections> sectionSines {};
+};

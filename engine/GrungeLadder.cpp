@@ -1,0 +1,78 @@
+#include "engine/GrungeLadder.h"
+
+#include "engine/FilterSupport.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+using filter_support::pi;
+
+void GrungeLadder::setup (double sampleRate, double frequency, std::uint32_t stageCount, bool highpass,
+                          double driveAmount) noexcept
+{
+    // Zero or negative rates and frequencies put the pole on or outside the
+    // unit circle, and NaN or infinite ones make it NaN; keep the current
+    // design rather than let the state run away.
+    if (! filter_support::isUsableSampleRate (sampleRate) || ! filter_support::isUsableFrequency (frequency)
+        || ! std::isfinite (driveAmount))
+        return;
+
+    isHighpass = highpass;
+    stages = std::min (stageCount, maxStages);
+
+    const double omega = 2.0 * pi * frequency;
+    if (omega + 2.0 * sampleRate != 0.0)
+        pole = (2.0 * sampleRate - omega) / (2.0 * sampleRate + omega);
+    else
+        pole = 0.0;
+    oneMinusPole = 1.0 - pole;
+
+    const double squared = driveAmount * driveAmount;
+    drive = (highpass ? 15.0 : 80.0) * (squared * squared);
+
+    // A drive so large that it overflows would make inf * 0 = NaN on a
+    // still signal; the largest finite drive behaves the same otherwise.
+    drive = std::min (drive, std::numeric_limits<double>::max());
+}
+
+double GrungeLadder::processHighpass (double x, std::array<double, maxStages>& state) const noexcept
+{
+    for (std::uint32_t i = 0; i < stages; ++i)
+    {
+        const double f = oneMinusPole * x + pole * state[i];
+        const double d = std::fabs (x - f);
+        state[i] = f;
+        const double c = pole / (drive * d + 1.0);
+        x = x - (c * f + (1.0 - c) * x);
+    }
+    return x;
+}
+
+double GrungeLadder::processLowpass (double x, std::array<double, maxStages>& state) const noexcept
+{
+    for (std::uint32_t i = 0; i < stages; ++i)
+    {
+        const double f = oneMinusPole * x + pole * state[i];
+        const double d = std::fabs (x - f);
+        const double c = oneMinusPole / (drive * d + 1.0);
+        const double out = (1.0 - c) * state[i] + c * x;
+        state[i] = out;
+        x = out;
+    }
+    return x;
+}
+
+void GrungeLadder::process (double& left, double& right) noexcept
+{
+    if (isHighpass)
+    {
+        left = processHighpass (left, stateLeft);
+        right = processHighpass (right, stateRight);
+    }
+    else
+    {
+        left = processLowpass (left, stateLeft);
+        right = processLowpass (right, stateRight);
+    }
+}

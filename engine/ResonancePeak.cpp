@@ -1,0 +1,103 @@
+#include "engine/ResonancePeak.h"
+
+#include "engine/FilterSupport.h"
+
+#include <cmath>
+
+using filter_support::pi;
+
+namespace
+{
+constexpr double peakGainDb = 20.0;
+constexpr double halfLnTwo = static_cast<double> (0.34657359f);
+constexpr double gainA = 3.1622776601683795;        // 10^(20/40)
+constexpr double inverseGainA = 0.31622776601683794; // 1 / gainA
+constexpr double flatPeakGain = 10.0;                // gainA squared
+
+// The normalised recursion y = ... - c1 y1 - c2 y2 decays only when both
+// poles are strictly inside the unit circle (the stability triangle).
+// NaN fails every comparison and so counts as unstable.
+bool isStrictlyStable (double c1, double c2) noexcept
+{
+    return std::fabs (c2) < 1.0 && std::fabs (c1) < 1.0 + c2;
+}
+} // namespace
+
+void ResonancePeak::setup (double sampleRate, double frequency, double bandwidth) noexcept
+{
+    if (configured && sampleRate == lastSampleRate && frequency == lastFrequency && lastGainDb == peakGainDb
+        && bandwidth == lastBandwidth)
+        return;
+
+    lastSampleRate = sampleRate;
+    lastFrequency = frequency;
+    lastGainDb = peakGainDb;
+    lastBandwidth = bandwidth;
+    configured = true;
+
+    const double w0 = 2.0 * pi * frequency / sampleRate;
+    const double sn = std::sin (w0);
+    const double cs = std::cos (w0);
+    const double alpha = sn * std::sinh (halfLnTwo * bandwidth * w0 / sn);
+
+    b0 = 1.0 + alpha * gainA;
+    b1 = -2.0 * cs;
+    b2 = 1.0 - alpha * gainA;
+    a0 = 1.0 + alpha * inverseGainA;
+    a1 = -2.0 * cs;
+    a2 = 1.0 - alpha * inverseGainA;
+    normalise();
+
+    if (std::isfinite (nb0) && std::isfinite (nb1) && std::isfinite (nb2) && isStrictlyStable (na1, na2))
+        return;
+
+    // The design is singular where sin w0 is 0 or tiny: at 0 Hz (0 / 0), and
+    // within a band around every multiple of half the rate, where
+    // w0 / sin w0 grows without bound, sinh overflows and the coefficients
+    // become infinite or NaN, or round to poles on the unit circle that never
+    // let the history decay. Zero, negative or NaN bandwidths and rates end up
+    // here too. Use the design's own limit there instead:
+    // - alpha growing without bound (near half the rate and its multiples,
+    //   or a huge bandwidth): the boosted band covers the whole spectrum and
+    //   the neighbouring designs are a flat +20 dB, so that is what we give;
+    //   the resonance stays continuous as a cutoff sweeps into the band.
+    // - alpha vanishing (0 Hz, zero bandwidth) or meaningless (negative, NaN):
+    //   there is no band to boost, so the frame passes unchanged.
+    b0 = alpha > 1.0 ? flatPeakGain : 1.0;
+    b1 = 0.0;
+    b2 = 0.0;
+    a0 = 1.0;
+    a1 = 0.0;
+    a2 = 0.0;
+    normalise();
+}
+
+void ResonancePeak::normalise() noexcept
+{
+    const double scale = 1.0 / a0;
+    nb0 = b0 * scale;
+    nb1 = b1 * scale;
+    nb2 = b2 * scale;
+    na1 = a1 * scale;
+    na2 = a2 * scale;
+}
+
+void ResonancePeak::process (double& left, double& right) noexcept
+{
+    if (! configured)
+        return;
+
+    const double yl = nb0 * left + nb1 * x1Left + nb2 * x2Left - na1 * y1Left - na2 * y2Left;
+    x2Left = x1Left;
+    x1Left = left;
+    y2Left = y1Left;
+    y1Left = yl;
+    left = yl;
+
+    const double yr = nb0 * right + nb1 * x1Right + nb2 * x2Right - na1 * y1Right - na2 * y2Right;
+    x2Right = x1Right;
+    x1Right = right;
+    y2Right = y1Right;
+    y1Right = yr;
+    right = yr;
+}

@@ -1,0 +1,364 @@
+#include "engine/ButterworthFilter.h"
+
+#include "FilterTestSupport.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+using namespace filter_test;
+
+namespace
+{
+
+// Magnitude in dB of an ideal bilinear-transform Butterworth whose analog
+// corner maps to tan(pi fc / sr); the first-order section is designed from the
+// unwarped corner, so its corner constant is pi fc / sr.
+double idealDb (std::uint32_t order, bool highpass, double sampleRate, double cutoff, double f)
+{
+    const double corner = order == 1 ? pi * cutoff / sampleRate
+                                     : std::tan (pi * std::min (0.498 * sampleRate, cutoff) / sampleRate);
+    double ratio = std::tan (pi * f / sampleRate) / corner;
+    if (highpass)
+        ratio = 1.0 / ratio;
+    return -10.0 * std::log10 (1.0 + std::pow (ratio, 2.0 * order));
+}
+
+// Frequency where the filter is 3.01 dB down.
+double halfPowerFrequency (std::uint32_t order, double sampleRate, double cutoff)
+{
+    return order == 1 ? sampleRate / pi * std::atan (pi * cutoff / sampleRate) : cutoff;
+}
+
+// Frames until the slowest pole pair has decayed by e^-40.
+long settleFrames (std::uint32_t order, double sampleRate, double cutoff)
+{
+    const double slowest = order == 1 ? 1.0 : std::sin (pi / (2.0 * order));
+    const double perFrame = 2.0 * pi * std::min (cutoff, 0.45 * sampleRate) / sampleRate * slowest;
+    return static_cast<long> (40.0 / perFrame) + 64;
+}
+
+struct ResponseCase
+{
+    double sampleRate;
+    double cutoff;
+};
+
+const ResponseCase responseCases[] = {
+    { 8000.0, 2000.0 }, { 44100.0, 1000.0 }, { 48000.0, 100.0 }, { 48000.0, 12000.0 }, { 96000.0, 30000.0 },
+    { 384000.0, 5000.0 },
+};
+
+const std::uint32_t orders[] = { 1, 2, 4, 8 };
+
+} // namespace
+
+TEST (ButterworthFilter, ResponseIsButterworthWithHalfPowerAtTheCutoff)
+{
+    for (const auto& rc : responseCases)
+        for (const auto order : orders)
+            for (const bool highpass : { false, true })
+            {
+                SCOPED_TRACE (testing::Message() << (highpass ? "highpass" : "lowpass") << " order " << order << " at "
+                                                 << rc.cutoff << " Hz, rate " << rc.sampleRate);
+                const double halfPower = halfPowerFrequency (order, rc.sampleRate, rc.cutoff);
+                const double probes[] = { rc.cutoff / 8.0, rc.cutoff / 2.0, halfPower, rc.cutoff * 2.0, rc.cutoff * 8.0 };
+
+                for (const double f : probes)
+                {
+                    if (f >= 0.45 * rc.sampleRate)
+                        continue;
+                    ButterworthFilter filter;
+                    filter.setup (rc.sampleRate, rc.cutoff, order, highpass);
+                    const double db = toDb (measureGain (filter, rc.sampleRate, f, settleFrames (order, rc.sampleRate, rc.cutoff)));
+                    EXPECT_NEAR (db, idealDb (order, highpass, rc.sampleRate, rc.cutoff, f), 1e-3) << "at " << f << " Hz";
+                    if (f == halfPower)
+                        EXPECT_NEAR (db, -3.0103, 1e-3);
+                }
+            }
+}
+
+TEST (ButterworthFilter, PassBandIsUnityAndNeverPeaks)
+{
+    // Lowpass at DC and highpass at half the rate are exactly unity; nowhere
+    // does the response rise above 0 dB (a wrong section Q would peak).
+    for (const auto order : orders)
+        for (const bool highpass : { false, true })
+        {
+            SCOPED_TRACE (testing::Message() << (highpass ? "highpass" : "lowpass") << " order " << order);
+            ButterworthFilter filter;
+            filter.setup (48000.0, 3000.0, order, highpass);
+            double out = 0.0;
+            for (int n = 0; n < 20000; ++n)
+            {
+                const double x = highpass ? (n % 2 == 0 ? 1.0 : -1.0) : 1.0;
+                double left = x, right = x;
+                filter.process (left, right);
+                out = left * x;
+            }
+            EXPECT_NEAR (out, 1.0, 1e-12);
+
+            for (double f = 50.0; f < 0.45 * 48000.0; f *= 1.25)
+            {
+                ButterworthFilter sweep;
+                sweep.setup (48000.0, 3000.0, order, highpass);
+                EXPECT_LE (measureGain (sweep, 48000.0, f, settleFrames (order, 48000.0, 3000.0)), 1.0 + 1e-9) << f;
+            }
+        }
+}
+
+TEST (ButterworthFilter, AsymptoticSlopeIsSixDbPerOctavePerOrder)
+{
+    // Far from the corner and far from half the rate (where the bilinear
+    // transform's zeros steepen the lowpass) the slope is 20 log10 2 per order.
+    for (const double sampleRate : { 44100.0, 96000.0 })
+        for (const auto order : orders)
+            for (const bool highpass : { false, true })
+            {
+                SCOPED_TRACE (testing::Message() << (highpass ? "highpass" : "lowpass") << " order " << order
+                                                 << " rate " << sampleRate);
+                const double cutoff = highpass ? sampleRate / 20.0 : sampleRate / 2000.0;
+                const double near = highpass ? cutoff / 16.0 : cutoff * 16.0;
+                const double far = highpass ? cutoff / 32.0 : cutoff * 32.0;
+                const long settle = settleFrames (order, sampleRate, cutoff);
+
+                ButterworthFilter a, b;
+                a.setup (sampleRate, cutoff, order, highpass);
+                b.setup (sampleRate, cutoff, order, highpass);
+                const double slope = toDb (measureGain (a, sampleRate, near, settle)) - toDb (measureGain (b, sampleRate, far, settle));
+                EXPECT_NEAR (slope, 6.0206 * order, 0.02 * order + 0.015);
+            }
+}
+
+TEST (ButterworthFilter, ASetupSequenceGivesTheSameDesignAsAFreshSetup)
+{
+    // Repeated and partial changes (rate, frequency, order, type alone) must
+    // never leave a stale design behind.
+    const struct
+    {
+        double rate, frequency;
+        std::uint32_t order;
+        bool highpass;
+    } steps[] = { { 48000.0, 1000.0, 8, false }, { 48000.0, 1000.0, 8, false }, { 48000.0, 1000.0, 8, true },
+                  { 44100.0, 1000.0, 8, true },  { 44100.0, 1500.0, 8, true },  { 44100.0, 1500.0, 2, true },
+                  { 44100.0, 1500.0, 1, true },  { 44100.0, 1500.0, 1, false }, { 96000.0, 50000.0, 4, false },
+                  { 96000.0, 60000.0, 4, false }, { 96000.0, 60000.0, 0, false }, { 8000.0, 100.0, 8, false } };
+    ButterworthFilter reused;
+    for (const auto& s : steps)
+    {
+        SCOPED_TRACE (testing::Message() << s.rate << " " << s.frequency << " " << s.order << " " << s.highpass);
+        ButterworthFilter fresh;
+        reused.setup (s.rate, s.frequency, s.order, s.highpass);
+        fresh.setup (s.rate, s.frequency, s.order, s.highpass);
+        EXPECT_EQ (reused.isHighpass, fresh.isHighpass);
+        EXPECT_EQ (reused.sections, fresh.sections);
+        EXPECT_EQ (reused.hasFirstOrder, fresh.hasFirstOrder);
+        EXPECT_EQ (reused.numeratorMiddle, fresh.numeratorMiddle);
+        EXPECT_TRUE (sameBits (reused.k, fresh.k));
+        EXPECT_TRUE (reused.gain == fresh.gain && reused.feedback1 == fresh.feedback1 && reused.feedback2 == fresh.feedback2);
+        if (s.order % 2 == 1)
+            EXPECT_TRUE (sameBits (reused.firstGain, fresh.firstGain) && sameBits (reused.firstPole, fresh.firstPole));
+    }
+}
+
+TEST (ButterworthFilter, OrderZeroPassesTheFrameUnchanged)
+{
+    const auto input = noise (4000, 1);
+    for (const bool highpass : { false, true })
+        for (const bool usedBefore : { false, true })
+        {
+            ButterworthFilter filter;
+            if (usedBefore)
+            {
+                // Leave state in every section and in the first-order section.
+                filter.setup (48000.0, 500.0, 8, highpass);
+                for (double x : input)
+                {
+                    double l = x, r = x;
+                    filter.process (l, r);
+                }
+                filter.setup (48000.0, 500.0, 1, highpass);
+                for (double x : input)
+                {
+                    double l = x, r = x;
+                    filter.process (l, r);
+                }
+            }
+            filter.setup (48000.0, 500.0, 0, highpass);
+            for (std::size_t n = 0; n + 1 < input.size(); n += 2)
+            {
+                double l = input[n], r = input[n + 1];
+                filter.process (l, r);
+                ASSERT_TRUE (sameBits (l, input[n]) && sameBits (r, input[n + 1])) << "frame " << n;
+            }
+        }
+}
+
+TEST (ButterworthFilter, DroppedSectionsRestartFromSilenceAndKeptOnesKeepState)
+{
+    const double rate = 48000.0;
+    const auto loud = noise (3000, 2);
+    const auto tail = noise (3000, 3);
+
+    ButterworthFilter filter;
+    filter.setup (rate, 1000.0, 8, false);
+    for (double x : loud)
+    {
+        double l = x, r = -x;
+        filter.process (l, r);
+    }
+    for (std::size_t j = 0; j < 4; ++j)
+        ASSERT_NE (filter.z1Left[j], 0.0);
+
+    const double kept[] = { filter.z1Left[0], filter.z2Left[0], filter.z1Right[0], filter.z2Right[0] };
+    filter.setup (rate, 1000.0, 2, false);
+    EXPECT_EQ (filter.z1Left[0], kept[0]);
+    EXPECT_EQ (filter.z2Left[0], kept[1]);
+    EXPECT_EQ (filter.z1Right[0], kept[2]);
+    EXPECT_EQ (filter.z2Right[0], kept[3]);
+    for (std::size_t j = 1; j < ButterworthFilter::maxSections; ++j)
+    {
+        SCOPED_TRACE (j);
+        for (const auto* field : { &filter.z1Left, &filter.z2Left, &filter.z1Right, &filter.z2Right, &filter.wLeft,
+                                   &filter.wRight, &filter.gain, &filter.feedback1, &filter.feedback2 })
+            EXPECT_EQ ((*field)[j], 0.0);
+    }
+
+    // Let the one section in use ring out, then go back to order 8: the
+    // sections that come back must start from rest, so the filter now matches a
+    // fresh one (up to the denormal dust left in section 0).
+    for (int n = 0; n < 48000; ++n)
+    {
+        double l = 0.0, r = 0.0;
+        filter.process (l, r);
+    }
+    filter.setup (rate, 1000.0, 8, false);
+    ButterworthFilter fresh;
+    fresh.setup (rate, 1000.0, 8, false);
+    for (double x : tail)
+    {
+        double l = x, r = -x, fl = x, fr = -x;
+        filter.process (l, r);
+        fresh.process (fl, fr);
+        ASSERT_NEAR (l, fl, 1e-280);
+        ASSERT_NEAR (r, fr, 1e-280);
+    }
+}
+
+TEST (ButterworthFilter, FirstOrderStateIsNeverCleared)
+{
+    ButterworthFilter filter;
+    filter.setup (44100.0, 200.0, 1, true);
+    for (double x : noise (500, 4))
+    {
+        double l = x, r = x;
+        filter.process (l, r);
+    }
+    const double out = filter.firstOutLeft, in = filter.firstInLeft;
+    ASSERT_NE (out, 0.0);
+    for (const std::uint32_t order : { 0u, 2u, 8u, 1u })
+    {
+        filter.setup (44100.0, 300.0, order, true);
+        EXPECT_EQ (filter.firstOutLeft, out) << order;
+        EXPECT_EQ (filter.firstInLeft, in) << order;
+    }
+}
+
+TEST (ButterworthFilter, CutoffsAboveTheLimitBehaveAsAtTheLimit)
+{
+    const auto input = noise (2000, 5);
+    for (const double rate : { 8000.0, 44100.0, 48000.0, 384000.0 })
+        for (const std::uint32_t order : { 2u, 4u, 8u })
+            for (const bool highpass : { false, true })
+                for (const double f : { 0.499 * rate, 0.5 * rate, 0.75 * rate, rate, 40000.0, 1e9 })
+                {
+                    if (f <= 0.498 * rate)
+                        continue;
+                    SCOPED_TRACE (testing::Message() << "order " << order << " hp " << highpass << " rate " << rate << " f " << f);
+                    ButterworthFilter above, limit;
+                    above.setup (rate, f, order, highpass);
+                    limit.setup (rate, 0.498f * rate, order, highpass);
+                    for (double x : input)
+                    {
+                        double l = x, r = -x, ll = x, lr = -x;
+                        above.process (l, r);
+                        limit.process (ll, lr);
+                        ASSERT_TRUE (sameBits (l, ll) && sameBits (r, lr));
+                        ASSERT_TRUE (std::isfinite (l));
+                    }
+                }
+}
+
+TEST (ButterworthFilter, FirstOrderAboveHalfTheRateStaysFiniteAndBounded)
+{
+    // The first-order section uses the requested frequency; above rate / pi
+    // its pole is negative but stays inside the unit circle.
+    const auto input = noise (20000, 6);
+    for (const double rate : { 8000.0, 44100.0 })
+        for (const bool highpass : { false, true })
+            for (const double f : { 0.5 * rate, 0.9 * rate, 40000.0, 1e12 })
+            {
+                ButterworthFilter filter;
+                filter.setup (rate, f, 1, highpass);
+                EXPECT_TRUE (std::isfinite (filter.firstGain) && std::isfinite (filter.firstPole));
+                EXPECT_LT (std::fabs (filter.firstPole), 1.0 + 1e-15);
+                double peak = 0.0;
+                for (double x : input)
+                {
+                    double l = x, r = x;
+                    filter.process (l, r);
+                    peak = std::max (peak, std::fabs (l));
+                }
+                EXPECT_LT (peak, 200.0) << rate << " " << f << " " << highpass;
+            }
+}
+
+TEST (ButterworthFilter, UnusableSetupsAreIgnoredAndNeverPoisonTheState)
+{
+    constexpr double inf = std::numeric_limits<double>::infinity();
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const auto input = noise (3000, 7);
+    const struct
+    {
+        double rate, frequency;
+    } bad[] = { { 0.0, 1000.0 },  { -48000.0, 1000.0 }, { nan, 1000.0 },     { inf, 1000.0 },
+                { 1e308, 1000.0 }, { 48000.0, 0.0 },     { 48000.0, -1000.0 }, { 48000.0, nan },
+                { 48000.0, inf },  { 48000.0, -inf },    { 48000.0, 1e308 } };
+
+    for (const std::uint32_t order : { 1u, 2u, 8u })
+        for (const auto& b : bad)
+        {
+            SCOPED_TRACE (testing::Message() << "order " << order << " rate " << b.rate << " f " << b.frequency);
+            ButterworthFilter guarded, twin;
+            guarded.setup (48000.0, 700.0, order, true);
+            twin.setup (48000.0, 700.0, order, true);
+            for (std::size_t n = 0; n < input.size(); ++n)
+            {
+                if (n == input.size() / 2)
+                    guarded.setup (b.rate, b.frequency, order == 8 ? 2 : 8, false);
+                double l = input[n], r = input[n], tl = input[n], tr = input[n];
+                guarded.process (l, r);
+                twin.process (tl, tr);
+                ASSERT_TRUE (sameBits (l, tl) && sameBits (r, tr)) << "frame " << n;
+            }
+        }
+}
+
+TEST (ButterworthFilter, OrdersBeyondCapacityUseEightSections)
+{
+    const auto input = noise (1000, 8);
+    for (const auto& [huge, same] : { std::pair { 40u, 16u }, std::pair { 41u, 17u }, std::pair { 0xffffffffu, 17u } })
+    {
+        ButterworthFilter a, b;
+        a.setup (48000.0, 2000.0, huge, false);
+        b.setup (48000.0, 2000.0, same, false);
+        EXPECT_EQ (a.sections, 8u);
+        for (double x : input)
+        {
+            double l = x, r = x, bl = x, br = x;
+            a.process (l, r);
+            b.process (bl, br);
+            ASSERT_TRUE (sameBits (l, bl));
+        }
+    }
+}
