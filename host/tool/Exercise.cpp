@@ -106,8 +106,22 @@ void exerciseSpeakers(host::Plugin& p, Report& r, int blockSize)
 }
 
 #ifdef BZF_HOST_HAVE_X11
+int xProtocolErrors = 0;
+
+// Like the toolkits real hosts are built on, report X protocol errors instead
+// of letting Xlib end the process. Without a window manager, plug-ins that ask
+// for window-manager atoms get such errors for requests that are harmless.
+int countXError(Display*, XErrorEvent*)
+{
+    ++xProtocolErrors;
+    return 0;
+}
+
 void exerciseEditorWindow(host::Plugin& p, const ERect& rect, Report& r)
 {
+    // Kept for the rest of the process: the plug-in's own display connection
+    // outlives this window.
+    XSetErrorHandler(countXError);
     Display* display = XOpenDisplay(nullptr);
     if (display == nullptr)
     {
@@ -141,6 +155,8 @@ void exerciseEditorWindow(host::Plugin& p, const ERect& rect, Report& r)
     XDestroyWindow(display, window);
     XCloseDisplay(display);
     r.note("editor: opened, idled and closed in an X11 window");
+    if (xProtocolErrors > 0)
+        std::printf("  X protocol errors reported by the server and ignored: %d\n", xProtocolErrors);
 }
 #endif
 
