@@ -33,13 +33,17 @@ void ButterworthFilter::setup (double sampleRate, double frequency, std::uint32_
     cutoff = std::min (maxCutoffRatio * sampleRate, frequency);
     isHighpass = highpass;
     hasFirstOrder = (order % 2u) != 0;
+    const auto previousSections = sections;
     sections = std::min (order / 2u, maxSections);
 
     k = std::tan (pi * cutoff / sampleRate);
     kSquared = k * k;
     numeratorMiddle = highpass ? -2.0 : 2.0;
 
-    for (auto j = sections; j < maxSections; ++j)
+    // Sections from `sections` up are cleared. Those beyond the previous count
+    // already are (process never touches them), so only newly dropped ones
+    // need it.
+    for (auto j = sections; j < previousSections; ++j)
     {
         gain[j] = 0.0;
         feedback1[j] = 0.0;

@@ -313,6 +313,31 @@ TEST (ButterworthFilter, FirstOrderAboveHalfTheRateStaysFiniteAndBounded)
             }
 }
 
+TEST (ButterworthFilter, DriverExtremesStayFiniteOnFullScaleNoise)
+{
+    // The lowest cutoff at the highest rate has the slowest poles and the
+    // largest intermediate values; the highest cutoffs at the lowest rate sit
+    // at the section limit and put the first-order pole near -1.
+    const auto input = noise (40000, 9);
+    for (const double rate : { 8000.0, 44100.0, 384000.0 })
+        for (const double f : { 4.5, 5.0, 40000.0 })
+            for (const std::uint32_t order : { 1u, 2u, 4u, 8u })
+                for (const bool highpass : { false, true })
+                {
+                    ButterworthFilter filter;
+                    filter.setup (rate, f, order, highpass);
+                    double largest = 0.0;
+                    for (double x : input)
+                    {
+                        double l = x, r = -x;
+                        filter.process (l, r);
+                        largest = std::max (largest, std::fabs (l));
+                    }
+                    EXPECT_TRUE (std::isfinite (largest) && largest < 200.0)
+                        << "rate " << rate << " f " << f << " order " << order << " hp " << highpass << ": " << largest;
+                }
+}
+
 TEST (ButterworthFilter, UnusableSetupsAreIgnoredAndNeverPoisonTheState)
 {
     constexpr double inf = std::numeric_limits<double>::infinity();
