@@ -6,6 +6,8 @@
 #include <charconv>
 #include <cmath>
 #include <ctime>
+#include <limits>
+#include <string>
 
 #if JUCE_WINDOWS
  #include <windows.h>
@@ -98,6 +100,75 @@ namespace juce
 
 namespace
 {
+// Well-formed UTF-8 copied as it is; every byte that does not start a valid
+// sequence becomes U+FFFD. The framework's XML parser trusts the encoding and
+// reads past the end of the text on broken sequences.
+std::string sanitisedUtf8 (const uint8* text, size_t size)
+{
+    std::string out;
+    out.reserve (size);
+
+    for (size_t i = 0; i < size;)
+    {
+        const uint8 lead = text[i];
+        size_t length = 0;
+        uint32 lowest = 0;
+
+        if (lead < 0x80)                         { length = 1; }
+        else if (lead >= 0xc2 && lead <= 0xdf)   { length = 2; lowest = 0x80; }
+        else if (lead >= 0xe0 && lead <= 0xef)   { length = 3; lowest = 0x800; }
+        else if (lead >= 0xf0 && lead <= 0xf4)   { length = 4; lowest = 0x10000; }
+
+        bool valid = length > 0 && i + length <= size;
+        uint32 code = length == 1 ? lead : (uint32) (lead & (0x7f >> length));
+
+        for (size_t k = 1; valid && k < length; ++k)
+        {
+            const uint8 next = text[i + k];
+            valid = (next & 0xc0) == 0x80;
+            code = (code << 6) | (next & 0x3fu);
+        }
+
+        // No overlong forms, no surrogates, nothing past U+10FFFF.
+        valid = valid && code >= lowest && ! (code >= 0xd800 && code <= 0xdfff) && code <= 0x10ffff;
+
+        if (valid)
+        {
+            out.append (reinterpret_cast<const char*> (text + i), length);
+            i += length;
+        }
+        else
+        {
+            out.append ("\xef\xbf\xbd");
+            ++i;
+        }
+    }
+    return out;
+}
+
+// The envelope that copyXmlToBinary writes, read by the same rule as the
+// framework's getXmlFromBinary, with the text made valid UTF-8 first.
+std::unique_ptr<XmlElement> readSettingsXml (const void* data, int sizeInBytes)
+{
+    constexpr uint32 magic = 0x21324356;
+
+    if (data == nullptr || sizeInBytes <= 8)
+        return {};
+
+    const auto* bytes = static_cast<const uint8*> (data);
+    if (ByteOrder::littleEndianInt (bytes) != magic)
+        return {};
+
+    const auto length = (int32) ByteOrder::littleEndianInt (bytes + 4);
+    if (length <= 0)
+        return {};
+
+    const auto text = sanitisedUtf8 (bytes + 8, (size_t) jmin (sizeInBytes - 8, length));
+    if (text.size() > (size_t) std::numeric_limits<int>::max())
+        return {};
+    return parseXML (String::fromUTF8 (text.data(), (int) text.size()));
+}
+
 // Truncated to an integer. A rate no integer can hold (a host may send
 // anything) reads as no rate at all rather than an undefined conversion.
 String sampleRateText (double rate)
@@ -140,8 +211,7 @@ void AudioProcessorBrantix::getStateInformation (MemoryBlock& destData)
 
 void AudioProcessorBrantix::setStateInformation (const void* data, int sizeInBytes)
 {
-    // getXmlFromBinary accepts exactly the envelope that copyXmlToBinary writes.
-    const auto xml = data != nullptr ? getXmlFromBinary (data, sizeInBytes) : nullptr;
+    const auto xml = readSettingsXml (data, sizeInBytes);
 
     if (xml != nullptr && xml->getTagName() == "settings")
     {

@@ -27,7 +27,9 @@ struct Processor : MainAudioProcessor
         settingsSources.userName = [] { return juce::String::fromUTF8 ("Zo\xc3\xab & <co>"); };
     }
 
+    // The engine is left out: only the settings document asks for refreshes here.
     void updateEngine() override { ++refreshes; }
+    juce::StereoSample processStereoSample (juce::StereoSample input) override { return input; }
 
     // Runs frames through the frame loop, which refreshes when asked to.
     void runFrames (int n)
@@ -276,6 +278,25 @@ TEST (SettingsDocument, ReadsOnlyTheBytesTheLengthAndSizeAllow)
         p.setStateInformation (data.data(), (int) data.size() - 5);
         EXPECT_EQ (p.hpFreq->get(), 0.0f);
     }
+}
+
+TEST (SettingsDocument, BrokenUtf8ReadsAsReplacementCharacters)
+{
+    // Lead bytes without their continuation, a byte that never starts a
+    // sequence, an overlong form and a sequence cut short.
+    Processor p;
+    const std::string text = "<settings hp_freq=\"0.5\" extra=\"a\xff{\xc3(\xc0\xaf\xe2\x82\" lp_reso=\"0.25\"/>";
+    load (p, envelope (text));
+    EXPECT_EQ (p.hpFreq->get(), 0.5f);
+    EXPECT_EQ (p.lpReso->get(), 0.25f);
+    EXPECT_EQ (p.settingsAttributes["extra"], juce::String::fromUTF8 ("a\xef\xbf\xbd{\xef\xbf\xbd("
+                                                                      "\xef\xbf\xbd\xef\xbf\xbd"
+                                                                      "\xef\xbf\xbd\xef\xbf\xbd"));
+
+    Processor q;
+    load (q, envelope ("<settings extra=\"\xf0\x9f\x8e\x9b \xc3\xab\"/>"));
+    EXPECT_EQ (q.settingsAttributes["extra"], juce::String::fromUTF8 ("\xf0\x9f\x8e\x9b \xc3\xab"))
+        << "valid sequences stay as they are";
 }
 
 struct DawCase

@@ -1,0 +1,89 @@
+// Arbitrary bytes into the settings reader, then a save and a second read of
+// what was saved. Any broken promise aborts, so the fuzzer reports it.
+
+#include "shell/MainAudioProcessor.h"
+
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+
+namespace
+{
+
+void require (bool condition, const char* what)
+{
+    if (! condition)
+    {
+        std::fprintf (stderr, "broken: %s\n", what);
+        std::abort();
+    }
+}
+
+// The machine-dependent sources cost system calls on every save; fixed ones
+// keep the fuzzer fast and its runs repeatable.
+void useFixedSources (juce::AudioProcessorBrantix& p)
+{
+    p.settingsSources.utcTimestamp = [] { return juce::String ("2000-01-01T00:00:00Z"); };
+    p.settingsSources.hostExecutablePath = [] { return juce::String ("/usr/bin/host"); };
+    p.settingsSources.userName = [] { return juce::String ("user"); };
+}
+
+void requireUnitRange (juce::AudioProcessor& p)
+{
+    for (auto* parameter : p.getParameters())
+    {
+        const float v = parameter->getValue();
+        require (v >= 0.0f && v <= 1.0f, "a parameter outside 0..1 after a load");
+    }
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
+{
+    if (size > (size_t) std::numeric_limits<int>::max())
+        return 0;
+
+    MainAudioProcessor first;
+    useFixedSources (first);
+    first.refreshRequested = false;
+    first.setStateInformation (data, (int) size);
+    require (first.refreshRequested.load(), "no refresh after a load");
+    requireUnitRange (first);
+
+    juce::MemoryBlock saved;
+    first.getStateInformation (saved);
+    const auto* bytes = static_cast<const uint8_t*> (saved.getData());
+    require (saved.getSize() > 9, "saved document too short");
+    require (std::memcmp (bytes, "VC2!", 4) == 0, "saved magic number");
+    uint32_t length = 0;
+    for (int i = 0; i < 4; ++i)
+        length |= (uint32_t) bytes[4 + i] << (8 * i);
+    require (length == saved.getSize() - 9, "saved length field");
+    require (bytes[saved.getSize() - 1] == 0, "saved terminator");
+
+    // What was saved reads back: the same values to four decimals, and every
+    // kept attribute with its value.
+    MainAudioProcessor second;
+    useFixedSources (second);
+    second.setStateInformation (saved.getData(), (int) saved.getSize());
+    requireUnitRange (second);
+
+    const auto& a = first.getParameters();
+    const auto& b = second.getParameters();
+    for (int i = 0; i < a.size(); ++i)
+        require (std::abs (a[i]->getValue() - b[i]->getValue()) <= 0.00005f, "a value lost in a save and load");
+
+    for (const auto& [key, value] : first.settingsAttributes)
+    {
+        if (value.isEmpty())
+            continue;
+        const auto found = second.settingsAttributes.find (key);
+        require (found != second.settingsAttributes.end(), "a kept attribute lost in a save and load");
+        require (found->second == value, "a kept attribute changed in a save and load");
+    }
+    return 0;
+}
