@@ -28,6 +28,7 @@ juce_add_plugin(BrantixZephrinFilter
 target_sources(BrantixZephrinFilter PRIVATE
     engine/ButterworthFilter.cpp
     engine/GrungeLadder.cpp
+    engine/ProcessingDriver.cpp
     engine/ResonancePeak.cpp
     parameters/AudioParameterFloatBrantix.cpp
     parameters/ParameterSet.cpp

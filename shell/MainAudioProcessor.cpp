@@ -9,9 +9,23 @@ MainAudioProcessor::MainAudioProcessor()
                                  .withOutput ("Output", juce::AudioChannelSet::stereo(), true))
 {
     createParameters (*this);
+
+    // The four glide targets are watched per frame; the engine ignores the
+    // link switch, the inertia, the offset unit and the random amounts.
+    const juce::AudioProcessorParameter* notRead[] { hpFreq, lpFreq, hpReso, lpReso, link,
+                                                     inertia, seqUnit, seqRandomHp, seqRandomLp };
+    for (auto* parameter : getParameters())
+        if (std::find (std::begin (notRead), std::end (notRead), parameter) == std::end (notRead))
+            parameter->addListener (&refreshOnChange);
+
+    requestRefresh();
 }
 
-MainAudioProcessor::~MainAudioProcessor() = default;
+MainAudioProcessor::~MainAudioProcessor()
+{
+    for (auto* parameter : getParameters())
+        parameter->removeListener (&refreshOnChange);
+}
 
 const juce::String MainAudioProcessor::getName() const
 {
@@ -49,12 +63,6 @@ juce::AudioProcessorEditor* MainAudioProcessor::createEditor()
     return new MainAudioProcessorEditor (*this);
 }
 
-void MainAudioProcessor::updateEngine() {}
-
-juce::StereoSample MainAudioProcessor::processStereoSample (juce::StereoSample input)
-{
-    return input;
-}
 
 // The framework's plug-in factory.
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()

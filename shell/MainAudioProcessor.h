@@ -1,12 +1,14 @@
 #pragma once
 
+#include "engine/EngineState.h"
 #include "parameters/ParameterSet.h"
 #include "shell/AudioProcessorBrantix.h"
 
 // The product's processor: its identity towards the host and the engine it
 // drives frame by frame.
 class MainAudioProcessor : public juce::AudioProcessorBrantix,
-                           public brantix::ParameterSet
+                           public brantix::ParameterSet,
+                           public brantix::EngineState
 {
 public:
     MainAudioProcessor();
@@ -37,5 +39,17 @@ public:
     juce::StereoSample processStereoSample (juce::StereoSample input) override;
 
 private:
+    // Host automation of a parameter that the engine reads but does not watch
+    // per frame must still reach the engine by the next frame.
+    struct RefreshOnChange : juce::AudioProcessorParameter::Listener
+    {
+        explicit RefreshOnChange (MainAudioProcessor& p) : processor (p) {}
+        void parameterValueChanged (int, float) override { processor.requestRefresh(); }
+        void parameterGestureChanged (int, bool) override {}
+        MainAudioProcessor& processor;
+    };
+
+    RefreshOnChange refreshOnChange { *this };
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MainAudioProcessor)
 };

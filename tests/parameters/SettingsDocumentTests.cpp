@@ -247,9 +247,9 @@ INSTANTIATE_TEST_SUITE_P (
                        RejectCase { "not XML", envelope ("hp_freq=0.9") },
                        RejectCase { "other root", envelope (R"(<Settings hp_freq="0.9"/>)") },
                        RejectCase { "cut by the length", envelope (good, 12) }),
-    [] (const auto& info)
+    [] (const auto& caseInfo)
     {
-        auto name = std::string (info.param.what);
+        auto name = std::string (caseInfo.param.what);
         for (auto& c : name)
             if (! std::isalnum ((unsigned char) c))
                 c = '_';

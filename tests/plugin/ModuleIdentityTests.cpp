@@ -90,10 +90,18 @@ TEST (ModuleIdentity, AcceptsOnlyMatchingMonoOrStereoArrangements)
     EXPECT_EQ (out.numChannels, 2);
 }
 
-// Audio reaches the engine through the frame loop's input limits.
+// Audio reaches the engine through the frame loop's input limits. A filter
+// type without an entry passes the audio unfiltered, so the limits show as
+// they are.
 TEST (ModuleIdentity, ProcessesAudioThroughTheInputLimits)
 {
     auto plugin = loadModule();
+    int filterType = -1;
+    for (int i = 0; i < plugin->numParams(); ++i)
+        if (plugin->parameterName (i) == "Filter mode")
+            filterType = i;
+    ASSERT_GE (filterType, 0);
+    plugin->setParameter (filterType, 1.0f);
     plugin->mainsOn();
 
     const int n = 256;

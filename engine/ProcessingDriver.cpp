@@ -1,0 +1,192 @@
+// The engine's two operations: the control update that runs before a frame
+// whenever something moves or a refresh was requested, and the per-frame
+// filter chain.
+
+#include "shell/MainAudioProcessor.h"
+
+#include <cmath>
+
+namespace
+{
+constexpr float noAmount = 1.0e-7f;
+constexpr double halfPi = 1.5707963267948966;
+
+// Order and resonance-peak bandwidth (octaves) per slope entry; indexes
+// without an entry switch the section off.
+struct Slope
+{
+    std::int32_t order;
+    float bandwidth;
+};
+
+Slope decodeSlope (const juce::AudioParameterFloatBrantix& mode) noexcept
+{
+    switch (mode.getChoiceIndex())
+    {
+        case 1: return { 1, 2.0f };
+        case 2: return { 2, 1.25f };
+        case 3: return { 4, 0.70710677f };
+        case 4: return { 8, 0.5f };
+        default: return { 0, 3.0f };
+    }
+}
+
+// NaN lands on 0.
+inline float clampUnit (float x) noexcept
+{
+    if (! (x > 0.0f))
+        return 0.0f;
+    return x < 1.0f ? x : 1.0f;
+}
+
+inline float peakAmount (float resonance) noexcept
+{
+    return 10.0f * (resonance * resonance * resonance * resonance * resonance * resonance);
+}
+
+// The boosted band alone, through a sine limiter: never adds more than +-1.
+inline double injectBand (double dry, double peaked, float amount) noexcept
+{
+    return dry + std::sin (juce::jlimit (-halfPi, halfPi, (peaked - dry) * (double) amount));
+}
+
+enum FilterType
+{
+    butterworth = 0,
+    grungeLadder = 1
+};
+} // namespace
+
+void MainAudioProcessor::updateEngine()
+{
+    // 1. Sample rate: implausible host rates keep the last good one.
+    const double hostRate = getSampleRate();
+    if (hostRate > 999.0 && hostRate < 10000000001.0)
+        engineSampleRate.store (hostRate, std::memory_order_relaxed);
+    const double controlRate = (double) oversamplingFactor * engineSampleRate.load (std::memory_order_relaxed);
+    modulationActive = false;
+
+    // 2. Host transport.
+    hostTempo = 0.0;
+    hostPosition = 0.0;
+    if (auto* host = getPlayHead())
+    {
+        if (const auto position = host->getPosition())
+        {
+            hostTempo = position->getBpm().orFallback (120.0);
+            hostPosition = position->getPpqPosition().orFallback (0.0);
+        }
+    }
+    if (std::isnan (hostPosition))
+        hostPosition = 0.0;
+
+    // 3. The LFO pre-pass goes here.
+
+    // 4. Slopes.
+    const auto hpSlope = decodeSlope (*hpMode);
+    hpOrder = hpSlope.order;
+    hpPeakBandwidth = hpSlope.bandwidth;
+    const auto lpSlope = decodeSlope (*lpMode);
+    lpOrder = lpSlope.order;
+    lpPeakBandwidth = lpSlope.bandwidth;
+
+    // 5. and 6. The sequencer and the LFOs add to these sums.
+    float sumHpFreq = 0.0f, sumLpFreq = 0.0f, sumHpReso = 0.0f, sumLpReso = 0.0f;
+
+    // 7. Slew steps from the remaining distance to the previous targets.
+    const float glideTime = modulationActive ? 0.004f : 0.02f;
+    const float rate = (float) controlRate;
+    for (auto* s : { &hpFreqSmoother, &lpFreqSmoother, &hpResoSmoother, &lpResoSmoother })
+        s->step = rate > 0.0f ? std::abs (s->target - s->current) / (rate * glideTime) : 1.0e20f;
+
+    // 8. New targets.
+    hpFreqSmoother.target = clampUnit (hpFreq->get() + sumHpFreq * 0.16666667f);
+    lpFreqSmoother.target = clampUnit (lpFreq->get() + sumLpFreq * 0.16666667f);
+    hpResoSmoother.target = clampUnit (hpReso->get() + sumHpReso * 0.33333334f);
+    lpResoSmoother.target = clampUnit (lpReso->get() + sumLpReso * 0.33333334f);
+
+    // 9. Frequencies, 5 Hz .. 40 kHz.
+    hpFreqSmoother.advance();
+    const float hpHz = std::exp (freqLogScale * hpFreqSmoother.current + freqLogOffset);
+    lpFreqSmoother.advance();
+    const float lpHz = std::exp (freqLogScale * lpFreqSmoother.current + freqLogOffset);
+
+    // 10. The filters of the selected type.
+    if (filtMode->getChoiceIndex() == grungeLadder)
+    {
+        // The ladder takes the raw resonance as its drive; the resonance
+        // glides stand still.
+        hpLadder.setup (controlRate, hpHz, (std::uint32_t) hpOrder, true, (double) hpReso->get());
+        lpLadder.setup (controlRate, lpHz, (std::uint32_t) lpOrder, false, (double) lpReso->get());
+    }
+    else
+    {
+        hpFilter.setup (controlRate, hpHz, (std::uint32_t) hpOrder, true);
+        lpFilter.setup (controlRate, lpHz, (std::uint32_t) lpOrder, false);
+
+        // 11. A peak keeps its last design while its amount is negligible.
+        hpResoSmoother.advance();
+        hpPeakAmount = peakAmount (hpResoSmoother.current);
+        if (hpPeakAmount > noAmount)
+            hpPeak.setup (controlRate, hpHz, hpPeakBandwidth);
+
+        lpResoSmoother.advance();
+        lpPeakAmount = peakAmount (lpResoSmoother.current);
+        if (lpPeakAmount > noAmount)
+            lpPeak.setup (controlRate, lpHz * 0.9f, lpPeakBandwidth);
+    }
+
+    // 12. Keep updating every frame while anything still moves.
+    const auto far = [] (const SlewValue& s, float tolerance) { return std::abs (s.target - s.current) > tolerance; };
+    if (modulationActive || far (hpFreqSmoother, 0.0002f) || far (lpFreqSmoother, 0.0002f)
+        || far (hpResoSmoother, 0.0003f) || far (lpResoSmoother, 0.0003f))
+        requestRefresh();
+}
+
+juce::StereoSample MainAudioProcessor::processStereoSample (juce::StereoSample input)
+{
+    // The four parameters that glide are watched here; the first change found
+    // refreshes before the next frame, the others on later frames.
+    if (hpFreq->hasChanged() || lpFreq->hasChanged() || hpReso->hasChanged() || lpReso->hasChanged())
+        requestRefresh();
+
+    double left = input.left;
+    double right = input.right;
+
+    switch (filtMode->getChoiceIndex())
+    {
+        case grungeLadder:
+            hpLadder.process (left, right);
+            lpLadder.process (left, right);
+            break;
+
+        case butterworth:
+        {
+            hpFilter.process (left, right);
+
+            if (hpPeakAmount > noAmount && hpOrder > 0)
+            {
+                double peakedLeft = left, peakedRight = right;
+                hpPeak.process (peakedLeft, peakedRight);
+                left = injectBand (left, peakedLeft, hpPeakAmount);
+                right = injectBand (right, peakedRight, hpPeakAmount);
+            }
+
+            if (lpPeakAmount > noAmount && lpOrder > 0)
+            {
+                double peakedLeft = left, peakedRight = right;
+                lpPeak.process (peakedLeft, peakedRight);
+                left = injectBand (left, peakedLeft, lpPeakAmount);
+                right = injectBand (right, peakedRight, lpPeakAmount);
+            }
+
+            lpFilter.process (left, right);
+            break;
+        }
+
+        default:  // indexes without an entry pass the audio unchanged
+            break;
+    }
+
+    return { (float) left, (float) right };
+}
