@@ -17,6 +17,8 @@ installed="$HOME/.vst/Brantix Zephrin Filter.so"
 echo "Installed: $installed"
 
 mkdir -p out
-build/host/bzf-vsthost info "$installed" | head -n 30
+build/host/bzf-vsthost info "$installed" > out/info.txt
+head -n 14 out/info.txt
+echo "(identity, canDo answers and all parameters: $root/out/info.txt)"
 build/host/bzf-vsthost render "$installed" --out out/example.wav --rate 48000 --block 512
 echo "Rendered the built-in example through the installed plug-in: $root/out/example.wav"
