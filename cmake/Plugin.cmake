@@ -35,7 +35,9 @@ target_sources(BrantixZephrinFilter PRIVATE
     shell/AudioProcessorBrantix.cpp
     shell/MainAudioProcessor.cpp
     shell/SettingsDocument.cpp
-    ui/MainAudioProcessorEditor.cpp)
+    ui/BrantixLookAndFeel.cpp
+    ui/MainAudioProcessorEditor.cpp
+    ui/ParameterSlider.cpp)
 
 target_include_directories(BrantixZephrinFilter PUBLIC
     "${CMAKE_CURRENT_SOURCE_DIR}")

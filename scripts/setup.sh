@@ -11,6 +11,8 @@ packages=(
     libfreetype-dev libfontconfig1-dev libasound2-dev libx11-dev libxrandr-dev
     libxinerama-dev libxcursor-dev libxext-dev zlib1g-dev libpng-dev libjpeg-dev
     fonts-dejavu-core
+    # the editor's typeface where "Microsoft Sans Serif" is not installed
+    fonts-liberation2
     # tests and benchmarks
     googletest libgtest-dev libgmock-dev libbenchmark-dev
     # independent VST2 plug-ins that prove the host speaks the interface

@@ -38,6 +38,13 @@ public:
     void updateEngine() override;
     juce::StereoSample processStereoSample (juce::StereoSample input) override;
 
+    // The editor's Link state: lowpass minus highpass frequency position
+    // (normalised) that link following keeps. Values at or below -90 mean
+    // none has been captured. Kept here so it survives closing the editor;
+    // message thread only, not saved.
+    static constexpr float noLinkOffset = -100.0f;
+    float linkOffset = noLinkOffset;
+
 private:
     // Host automation of a parameter that the engine reads but does not watch
     // per frame must still reach the engine by the next frame.

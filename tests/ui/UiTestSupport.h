@@ -1,0 +1,69 @@
+// Helpers shared by the editor's direct tests: pictures of a dial, pixel
+// tests and synthetic mouse events.
+#pragma once
+
+#include "ui/BrantixLookAndFeel.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <cmath>
+
+namespace uitest
+{
+// A dial drawn into a square picture over the column background.
+struct DialPicture
+{
+    juce::Image image;
+    double cx, cy, radius;
+    float startAngle, endAngle;
+
+    // The pixel at a fraction of the travel and a fraction of the radius.
+    juce::Colour at (double travel, double radiusFraction) const
+    {
+        const double angle = startAngle + travel * (endAngle - startAngle);
+        const double r = radiusFraction * radius;
+        return image.getPixelAt ((int) std::lround (cx + r * std::sin (angle)),
+                                 (int) std::lround (cy - r * std::cos (angle)));
+    }
+};
+
+inline DialPicture drawDial (BrantixLookAndFeel& lookAndFeel, juce::Slider& slider, float sliderPos, int size = 400)
+{
+    juce::Image image (juce::Image::ARGB, size, size, true);
+    {
+        juce::Graphics g (image);
+        g.fillAll (juce::Colour (0xff303030));
+        const auto rotary = slider.getRotaryParameters();
+        lookAndFeel.drawRotarySlider (g, 0, 0, size, size, sliderPos, rotary.startAngleRadians,
+                                      rotary.endAngleRadians, slider);
+    }
+    const auto rotary = slider.getRotaryParameters();
+    return { image, size / 2.0, size / 2.0 + 6.0, 0.4 * size, rotary.startAngleRadians, rotary.endAngleRadians };
+}
+
+inline int brightest (const juce::Colour& c)
+{
+    return std::max ({ (int) c.getRed(), (int) c.getGreen(), (int) c.getBlue() });
+}
+
+inline bool isGreyAround (const juce::Colour& c, int level, int tolerance)
+{
+    return std::abs (c.getRed() - level) <= tolerance && std::abs (c.getGreen() - level) <= tolerance
+           && std::abs (c.getBlue() - level) <= tolerance;
+}
+
+inline juce::MouseEvent mouseEvent (juce::Component& target, juce::Point<float> position,
+                                    juce::Point<float> downPosition, juce::ModifierKeys mods, int clicks = 1)
+{
+    const auto now = juce::Time::getCurrentTime();
+    return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), position, mods,
+                             juce::MouseInputSource::defaultPressure, 0.0f, 0.0f, 0.0f, 0.0f, &target, &target, now,
+                             downPosition, now, clicks, position != downPosition);
+}
+
+// A click on a toggle, as the framework performs it.
+inline void click (juce::Button& button)
+{
+    button.setToggleState (! button.getToggleState(), juce::sendNotificationSync);
+}
+} // namespace uitest
