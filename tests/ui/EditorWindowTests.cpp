@@ -135,6 +135,35 @@ protected:
         return pixels;
     }
 
+    // A left click at a point of the editor, delivered to the plug-in's own window.
+    void clickAt (int x, int y)
+    {
+        Window root = 0, parent = 0, *children = nullptr;
+        unsigned count = 0;
+        XQueryTree (display, window, &root, &parent, &children, &count);
+        ASSERT_GE (count, 1u);
+        const Window target = children[count - 1];
+        XFree (children);
+
+        for (int type : { ButtonPress, ButtonRelease })
+        {
+            XEvent event {};
+            event.xbutton.type = type;
+            event.xbutton.display = display;
+            event.xbutton.window = target;
+            event.xbutton.root = root;
+            event.xbutton.x = x;
+            event.xbutton.y = y;
+            event.xbutton.button = Button1;
+            event.xbutton.state = type == ButtonRelease ? Button1Mask : 0;
+            event.xbutton.same_screen = True;
+            event.xbutton.time = CurrentTime;
+            XSendEvent (display, target, True, type == ButtonPress ? ButtonPressMask : ButtonReleaseMask, &event);
+            XFlush (display);
+            pump (60);
+        }
+    }
+
     static bool greyAround (std::uint32_t rgb, int level, int tolerance)
     {
         for (int shift : { 0, 8, 16 })
@@ -184,6 +213,22 @@ TEST_F (EditorWindowTest, EachViewOpensAtItsSizeAndShowsTheEditor)
         if (c.parameter != nullptr)
             plugin->setParameter (index (c.parameter), 0.5f);
     }
+}
+
+TEST_F (EditorWindowTest, AViewToggleClickResizesTheWindowThroughTheHost)
+{
+    const auto [width, height] = openEditor();
+    ASSERT_EQ (width, 266);
+    grabPainted (width, height);
+
+    clickAt (17, 529); // "Show LFOs"
+    pump (100);
+    const auto rect = plugin->editorRect();
+    ASSERT_TRUE (rect.has_value());
+    EXPECT_EQ (rect->right - rect->left, 1028);
+    EXPECT_EQ (rect->bottom - rect->top, 546);
+    EXPECT_EQ (plugin->host().requestedWindowSize(), std::make_pair (1028, 546));
+    closeEditor();
 }
 
 TEST_F (EditorWindowTest, HostAutomationMovesTheKnobWithoutWritingBack)
