@@ -28,7 +28,10 @@ juce_add_plugin(BrantixZephrinFilter
 target_sources(BrantixZephrinFilter PRIVATE
     engine/ButterworthFilter.cpp
     engine/GrungeLadder.cpp
+    engine/Lfo.cpp
+    engine/LfoEngine.cpp
     engine/ProcessingDriver.cpp
+    engine/StepSequencer.cpp
     engine/ResonancePeak.cpp
     parameters/AudioParameterFloatBrantix.cpp
     parameters/ParameterSet.cpp

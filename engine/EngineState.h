@@ -2,19 +2,46 @@
 
 #include "engine/ButterworthFilter.h"
 #include "engine/GrungeLadder.h"
+#include "engine/HostTransport.h"
+#include "engine/Lfo.h"
+#include "engine/Relaxed.h"
 #include "engine/ResonancePeak.h"
 #include "engine/SlewValue.h"
 
+#include <array>
 #include <cmath>
 #include <cstdint>
 
 namespace brantix
 {
-// The driver's state between frames: the four glides toward the filter
-// targets, the decoded slopes and the filter objects of both filter types.
-// Audio thread only.
+// The driver's state between frames: the modulators, the four glides toward
+// the filter targets, the decoded slopes and the filter objects of both filter
+// types. Audio thread, except what the editor shows (LFO outputs, step lamps).
 struct EngineState
 {
+    static constexpr int numLfos = 6;
+    static constexpr int numSteps = 10;
+    static constexpr int numNoteLengths = 17;
+
+    std::array<Lfo, numLfos> lfos;
+
+    // Each LFO's slow oscillator that wobbles its rate ("Wobbly", "Drunk").
+    std::array<float, numLfos> wobblePhase {};
+    std::array<float, numLfos> wobbleIncrement {};
+    std::array<float, numLfos> wobbleAmount {};
+
+    // Cycle length in quarter notes per note value.
+    static constexpr std::array<float, numNoteLengths> noteLengths {
+        64.0f, 32.0f, 16.0f, 12.0f, 8.0f, 6.0f, 4.0f, 3.0f, 2.0f, 1.5f, 1.0f,
+        0.6666667f, 0.5f, 0.33333334f, 0.25f, 0.16666667f, 0.125f
+    };
+
+    // Which sequencer steps were active at the last update; lights the lamps.
+    std::array<Relaxed<bool>, numSteps> stepActive {};
+
+    HostTransport transport;
+    int framesIntoBlock = 0;
+
     SlewValue hpFreqSmoother, lpFreqSmoother, hpResoSmoother, lpResoSmoother;
 
     std::int32_t hpOrder = 0;
@@ -31,7 +58,7 @@ struct EngineState
     // Set during an update when any modulation source is away from neutral.
     bool modulationActive = false;
 
-    // The host transport as the last update read it.
+    // The host transport at the frame being prepared.
     double hostTempo = 0.0;
     double hostPosition = 0.0;
 

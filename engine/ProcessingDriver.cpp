@@ -57,6 +57,39 @@ enum FilterType
 };
 } // namespace
 
+void MainAudioProcessor::beginBlock (juce::AudioBuffer<float>&, int framesToProcess)
+{
+    // Hosts report their position once per block; the transport carries it
+    // on frame by frame.
+    framesIntoBlock = 0;
+    bool answered = false, playing = false;
+    double bpm = 120.0, ppq = 0.0;
+    int numerator = 4, denominator = 4;
+
+    if (auto* host = getPlayHead())
+    {
+        if (const auto position = host->getPosition())
+        {
+            answered = true;
+            playing = position->getIsPlaying();
+            bpm = position->getBpm().orFallback (120.0);
+            ppq = position->getPpqPosition().orFallback (0.0);
+            if (const auto signature = position->getTimeSignature())
+            {
+                numerator = signature->numerator;
+                denominator = signature->denominator;
+            }
+        }
+    }
+
+    double rate = getSampleRate();
+    if (! (rate > 999.0 && rate < 10000000001.0))
+        rate = engineSampleRate.load (std::memory_order_relaxed);
+
+    transport.beginBlock (framesToProcess, answered, playing, bpm, ppq, numerator, denominator,
+                          (double) oversamplingFactor * rate);
+}
+
 void MainAudioProcessor::updateEngine()
 {
     // 1. Sample rate: implausible host rates keep the last good one.
@@ -66,21 +99,16 @@ void MainAudioProcessor::updateEngine()
     const double controlRate = (double) oversamplingFactor * engineSampleRate.load (std::memory_order_relaxed);
     modulationActive = false;
 
-    // 2. Host transport.
-    hostTempo = 0.0;
-    hostPosition = 0.0;
-    if (auto* host = getPlayHead())
-    {
-        if (const auto position = host->getPosition())
-        {
-            hostTempo = position->getBpm().orFallback (120.0);
-            hostPosition = position->getPpqPosition().orFallback (0.0);
-        }
-    }
-    if (std::isnan (hostPosition))
-        hostPosition = 0.0;
+    // 2. Host transport at this frame. While the host reports no position, or
+    // sits exactly at 0, the LFOs stand at their start.
+    hostPosition = transport.positionAt (framesIntoBlock);
+    hostTempo = transport.available ? transport.tempo : 0.0;
+    if (! transport.available || hostPosition == 0.0)
+        for (int k = 0; k < numLfos; ++k)
+            resetLfoPhases (k);
 
-    // 3. The LFO pre-pass goes here.
+    // 3. LFO sync, tempo resynchronisation and curves.
+    runLfoPrePass (controlRate);
 
     // 4. Slopes.
     const auto hpSlope = decodeSlope (*hpMode);
@@ -90,8 +118,14 @@ void MainAudioProcessor::updateEngine()
     lpOrder = lpSlope.order;
     lpPeakBandwidth = lpSlope.bandwidth;
 
-    // 5. and 6. The sequencer and the LFOs add to these sums.
-    float sumHpFreq = 0.0f, sumLpFreq = 0.0f, sumHpReso = 0.0f, sumLpReso = 0.0f;
+    // 5. The steps start the frequency sums.
+    float seqHp = 0.0f, seqLp = 0.0f;
+    runSequencer (seqHp, seqLp);
+
+    // 6. The LFOs add to all four sums.
+    float sums[4] { seqHp, seqLp, 0.0f, 0.0f };
+    runLfoPass (controlRate, sums);
+    const float sumHpFreq = sums[0], sumLpFreq = sums[1], sumHpReso = sums[2], sumLpReso = sums[3];
 
     // 7. Slew steps from the remaining distance to the previous targets.
     const float glideTime = modulationActive ? 0.004f : 0.02f;
@@ -149,6 +183,7 @@ juce::StereoSample MainAudioProcessor::processStereoSample (juce::StereoSample i
     // refreshes before the next frame, the others on later frames.
     if (hpFreq->hasChanged() || lpFreq->hasChanged() || hpReso->hasChanged() || lpReso->hasChanged())
         requestRefresh();
+    ++framesIntoBlock;
 
     double left = input.left;
     double right = input.right;

@@ -45,7 +45,23 @@ public:
     static constexpr float noLinkOffset = -100.0f;
     float linkOffset = noLinkOffset;
 
+    void beginBlock (juce::AudioBuffer<float>& buffer, int framesToProcess) override;
+
+    // Restarts one LFO at phase 0 (the editor does this when its sync changes).
+    void resetLfoPhases (int index) noexcept;
+
+    // Derives LFO `index`'s rate and shape from its parameters.
+    void setupLfo (int index, float sampleRate, float factor, float tempoRate) noexcept;
+
+    // Locks every LFO's phase target and rate to the host's bar position.
+    void lockLfosToHost (float sampleRate, float multiplier) noexcept;
+
 private:
+    float noteLength (int lfo) const noexcept;
+    void runLfoPrePass (double controlRate) noexcept;
+    void runSequencer (float& seqHp, float& seqLp) noexcept;
+    void runLfoPass (double controlRate, float (&sums)[4]) noexcept;
+
     // Host automation of a parameter that the engine reads but does not watch
     // per frame must still reach the engine by the next frame.
     struct RefreshOnChange : juce::AudioProcessorParameter::Listener

@@ -1,0 +1,130 @@
+#include "engine/Lfo.h"
+
+#include <cmath>
+
+namespace
+{
+constexpr double pi = 3.141592653589793;
+
+// Relative rates of the two extra phases of "Random tri": far from any simple
+// ratio, so the sum never repeats audibly.
+constexpr double secondRatio = 1.28396548763;
+constexpr double thirdRatio = 0.82343668762;
+
+std::uint32_t nondeterministicSeed()
+{
+    std::random_device device;
+    return device();
+}
+} // namespace
+
+Lfo::Lfo() : randomEngine (nondeterministicSeed()) {}
+
+float Lfo::rawOutput (float& smootherTarget, bool& setsTarget) const noexcept
+{
+    const float p = phase;
+    const float d = depth;
+    setsTarget = false;
+
+    switch (shape.load())
+    {
+        case 0:
+            return std::sin ((float) ((double) (2.0f * p) * pi)) * d;
+        case 1:
+            return lfoTriangle (p) * d;
+        case 2:
+            return (1.0f - 2.0f * p) * d;
+        case 3:
+            return (p < 0.5f ? -1.0f : 1.0f) * d;
+        case 4:
+        {
+            const float sum = lfoTriangle (phase2) + lfoTriangle (p) + lfoTriangle (phase3);
+            return (float) ((double) sum * 0.333333333) * d;
+        }
+        case 5:
+            setsTarget = true;
+            smootherTarget = walkValue * d;
+            return outputSmoother.current;
+        case 6:
+        {
+            const float shifted = p >= 0.94f ? p - 0.94f : p + 0.06f;
+            const float u = 1.0f - shifted;
+            return lfoTriangle (u * u * u * u * u * u) * d;
+        }
+        case 7:
+        {
+            const float a = p >= 0.9999f ? p - 0.9999f : p + 0.0001f;
+            const float b = 1.0f - a;
+            float sum = 0.0f;
+            for (float x = 1.0f; x <= 128.0f; x *= 2.0f)
+            {
+                const float v = x * b;
+                sum += (v - std::floor (v)) / std::log (2.0f * x);
+            }
+            setsTarget = true;
+            smootherTarget = (sum * sum - 1.9f) * d * 0.3f;
+            return outputSmoother.current;
+        }
+        default:
+            return 0.0f;
+    }
+}
+
+float Lfo::applyCurve (float value) const noexcept
+{
+    const float power = curvePower;
+    if (power > 0.99f && power < 1.01f)
+        return value;
+
+    float base = (value + 1.0f) * 0.5f;
+    base = base < 0.0f ? 0.0f : (base > 1.0f ? 1.0f : base);
+
+    if (power > 1.0f)
+        return 2.0f * std::pow (base, power) - 1.0f;
+    return 2.0f * (1.0f - std::pow (1.0f - base, 1.0f / power)) - 1.0f;
+}
+
+float Lfo::getOutput() noexcept
+{
+    float target = 0.0f;
+    bool setsTarget = false;
+    const float raw = rawOutput (target, setsTarget);
+    if (setsTarget)
+        outputSmoother.target = target;
+    return applyCurve (raw);
+}
+
+float Lfo::peekOutput() const noexcept
+{
+    float target = 0.0f;
+    bool setsTarget = false;
+    return applyCurve (rawOutput (target, setsTarget));
+}
+
+void Lfo::setRate (std::int32_t newShape, float sampleRate, float rate) noexcept
+{
+    shape = newShape;
+    walkStep = 0.003f * rate;
+
+    if (sampleRate > 0.0f && rate >= 0.0f)
+    {
+        increment = rate / sampleRate;
+        increment2 = (float) ((double) rate * secondRatio / (double) sampleRate);
+        increment3 = (float) ((double) rate * thirdRatio / (double) sampleRate);
+        outputSmoother.step = 0.01f / sampleRate;
+    }
+    else
+    {
+        increment = 0.0f;
+        outputSmoother.step = sampleRate > 0.0f ? 0.01f / sampleRate : 1.0e20f;
+    }
+}
+
+void Lfo::resetPhases() noexcept
+{
+    lockPhase = 0.0f;
+    phase = 0.0f;
+    phase2 = 0.0f;
+    phase3 = 0.0f;
+    walkValue = 0.0f;
+}

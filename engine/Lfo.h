@@ -1,0 +1,60 @@
+#pragma once
+
+#include "engine/Relaxed.h"
+#include "engine/SlewValue.h"
+
+#include <cstdint>
+#include <random>
+
+// One low-frequency oscillator. The audio thread advances it; the editor reads
+// its output and may restart it, so the fields both touch are relaxed atomics.
+struct Lfo
+{
+    Lfo();
+
+    // Output of the current state: raw waveform times depth, then the curve.
+    // For the smoothed shapes (Brownian, host-locked fractal) it also sets the
+    // smoother's target. Audio thread.
+    float getOutput() noexcept;
+
+    // The same value for display, without touching the smoother, so that
+    // looking at an LFO never changes what it does to the sound.
+    float peekOutput() const noexcept;
+
+    // Stores the shape and derives the per-frame increments from the rate.
+    void setRate (std::int32_t newShape, float sampleRate, float rate) noexcept;
+
+    // Back to the start of the cycle (phases and the random walk).
+    void resetPhases() noexcept;
+
+    // Reproducible random walks for tests.
+    void seed (std::uint32_t value) { randomEngine.seed (value); }
+
+    Relaxed<std::int32_t> shape { 1 };
+    Relaxed<float> depth { 1.0f };
+    Relaxed<float> lockPhase { 0.0f };
+    Relaxed<float> phase { 0.0f };
+    Relaxed<float> phase2 { 0.0f };
+    Relaxed<float> phase3 { 0.0f };
+    float increment = 0.0f;
+    float increment2 = 0.0f;
+    float increment3 = 0.0f;
+    Relaxed<float> walkValue { 0.0f };
+    float walkStep = 0.01f;
+    Relaxed<float> curvePower { 1.0f };
+    bool hostLocked = false;
+    SharedSlewValue outputSmoother;
+    std::mt19937 randomEngine;
+    std::uniform_real_distribution<double> walkDistribution { -1.0, 1.0 };
+
+private:
+    // The raw waveform value and, for the smoothed shapes, the smoother target.
+    float rawOutput (float& smootherTarget, bool& setsTarget) const noexcept;
+    float applyCurve (float value) const noexcept;
+};
+
+// -1 at 0, +1 at 0.5, -1 at 1.
+inline float lfoTriangle (float x) noexcept
+{
+    return x < 0.5f ? 4.0f * x - 1.0f : (0.75f - x) * 4.0f;
+}

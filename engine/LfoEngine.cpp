@@ -1,0 +1,236 @@
+// The six LFOs: the pre-pass before the sequencer (sync decoding, tempo
+// resynchronisation, curve) and the main pass after it (advance, outputs into
+// the filter sums, rate modulation in a ring, new rates).
+
+#include "shell/MainAudioProcessor.h"
+
+#include <cmath>
+
+namespace
+{
+inline float fracf (float x) noexcept { return x - std::floor (x); }
+inline double frac (double x) noexcept { return x - std::floor (x); }
+inline float squared (float x) noexcept { return x * x; }
+
+enum SyncType
+{
+    syncTime = 0,
+    syncWobbly = 1,
+    syncDrunk = 2,
+    syncTempo = 3
+};
+
+// A depth away from neutral by more than this makes the engine run every frame.
+constexpr float neutralDepth = 0.01f;
+
+inline bool isActiveDepth (float depth) noexcept
+{
+    return depth < -neutralDepth || depth > neutralDepth;
+}
+} // namespace
+
+float MainAudioProcessor::noteLength (int lfo) const noexcept
+{
+    const int index = juce::jlimit (0, numNoteLengths - 1, lfoMode[(size_t) lfo]->getChoiceIndex());
+    return noteLengths[(size_t) index];
+}
+
+void MainAudioProcessor::resetLfoPhases (int index) noexcept
+{
+    if (index >= 0 && index < numLfos)
+        lfos[(size_t) index].resetPhases();
+}
+
+void MainAudioProcessor::runLfoPrePass (double controlRate) noexcept
+{
+    for (int k = 0; k < numLfos; ++k)
+    {
+        auto& lfo = lfos[(size_t) k];
+        const auto i = (size_t) k;
+        const int sync = lfoSync[i]->getChoiceIndex();
+        const float detune = (float) (k ^ 55) * 0.001f;
+        const float speed = lfoSpeed[i]->get();
+
+        if (sync == syncWobbly)
+        {
+            wobbleIncrement[i] = (float) (std::exp ((detune + 0.2297f) * speed * 5.7037826f - 4.6051702f) / controlRate);
+            wobbleAmount[i] = 0.01f;
+        }
+        else if (sync == syncDrunk)
+        {
+            wobbleIncrement[i] = (float) (std::exp ((detune + 0.3297f) * speed * 5.857933f - 4.6051702f) / controlRate);
+            wobbleAmount[i] = 0.12f;
+        }
+        else
+        {
+            wobbleIncrement[i] = 0.0f;
+            wobbleAmount[i] = 0.0f;
+
+            if (sync == syncTempo)
+            {
+                // Follow the host position; jump only when the phase has
+                // drifted noticeably (after a loop or a locate).
+                const float length = noteLength (k);
+                const float target = (float) frac (hostPosition / length + 0.5 - (double) lfoPhase[i]->get());
+                float drift = fracf (lfo.phase - target);
+                if (drift >= 0.5f)
+                    drift = 1.0f - drift;
+                if (drift >= 0.01f / length)
+                {
+                    lfo.lockPhase = target;
+                    lfo.phase = target;
+                    lfo.phase2 = target;
+                    lfo.phase3 = target;
+                    lfo.walkValue = 0.0f;
+                }
+            }
+        }
+
+        lfo.curvePower = 1.0f / std::exp ((2.0f * lfoCurve[i]->get() - 1.0f) * 1.7f);
+    }
+}
+
+void MainAudioProcessor::runLfoPass (double controlRate, float (&sums)[4]) noexcept
+{
+    for (int k = 0; k < numLfos; ++k)
+    {
+        auto& lfo = lfos[(size_t) k];
+        const auto i = (size_t) k;
+
+        wobblePhase[i] += wobbleIncrement[i];
+        if (wobblePhase[i] >= 1.0f)
+            wobblePhase[i] = 0.0f;
+
+        lfo.outputSmoother.advance();
+
+        lfo.phase += lfo.increment;
+        lfo.phase2 += lfo.increment2;
+        lfo.phase3 += lfo.increment3;
+
+        const int shape = lfo.shape;
+        if (shape == 5)
+        {
+            const double x = lfo.walkDistribution (lfo.randomEngine);
+            lfo.walkValue = (float) juce::jlimit (-1.0, 1.0, (double) lfo.walkValue + (double) lfo.walkStep * x);
+            lfo.lockPhase += lfo.increment;
+        }
+
+        // Host-locked shapes glide toward the host's phase, the short way round.
+        if (lfo.hostLocked && (shape == 6 || shape == 7))
+        {
+            const float lockPhase = lfo.lockPhase;
+            float phase = lfo.phase;
+            float distance = std::abs (lockPhase - phase);
+            if (distance >= 0.5f)
+                distance = -distance;
+            if (phase < lockPhase)
+            {
+                phase += distance * lfo.increment;
+                if (phase > lockPhase)
+                    phase = lockPhase;
+            }
+            else if (phase > lockPhase)
+            {
+                phase -= distance * lfo.increment;
+                if (phase < lockPhase)
+                    phase = lockPhase;
+            }
+            lfo.phase = phase;
+        }
+
+        for (auto* p : { &lfo.phase, &lfo.phase2, &lfo.phase3, &lfo.lockPhase })
+            if (*p >= 1.0f)
+                *p -= 1.0f;
+
+        const float out = lfo.getOutput();
+
+        const juce::AudioParameterFloatBrantix* depths[] { lfoToHpFreq[i], lfoToLpFreq[i], lfoToHpReso[i], lfoToLpReso[i] };
+        for (int t = 0; t < 4; ++t)
+        {
+            const float depth = 2.0f * depths[t]->get() - 1.0f;
+            if (isActiveDepth (depth))
+                modulationActive = true;
+            sums[t] += depth * out;
+        }
+
+        // The previous LFO in the ring modulates this one's rate.
+        const auto previous = (size_t) ((k + 5) % numLfos);
+        const float ringDepth = 2.0f * lfoToNextLfo[previous]->get() - 1.0f;
+        float factor = 1.0f;
+        if (isActiveDepth (ringDepth))
+            factor = squared (lfos[previous].getOutput() * ringDepth * 0.5f + 1.0f);
+
+        // "Wobbly" (amount 0.01) wobbles gently, "Drunk" (0.12) clearly.
+        if (wobbleAmount[i] >= 0.01f)
+            factor *= squared (lfoTriangle (wobblePhase[i]) * wobbleAmount[i] + 1.0f);
+
+        factor = factor > 0.01f ? (factor < 1.99f ? factor : 1.99f) : 0.01f;
+
+        float tempoRate = 0.0f;
+        if (lfoSync[i]->getChoiceIndex() == syncTempo)
+        {
+            tempoRate = (float) (hostTempo / (double) noteLength (k) / 60.0);
+            factor = 1.0f;
+        }
+
+        setupLfo (k, (float) controlRate, factor, tempoRate);
+    }
+}
+
+void MainAudioProcessor::setupLfo (int index, float sampleRate, float factor, float tempoRate) noexcept
+{
+    const auto i = (size_t) index;
+    auto& lfo = lfos[i];
+
+    float rate = tempoRate;
+    if (rate == 0.0f || std::isnan (rate))
+        rate = std::exp (lfoSpeed[i]->get() * factor * factor * 6.9077554f - 3.912023f);
+
+    lfo.depth = 1.0f;
+
+    switch (const int shape = lfoShape[i]->getChoiceIndex())
+    {
+        case 1: case 2: case 3: case 4: case 5:
+            lfo.setRate (shape, sampleRate, rate);
+            break;
+        case 6:
+            lfo.setRate (6, sampleRate, 0.0f);
+            lockLfosToHost (sampleRate, 1.0f);
+            break;
+        case 7:
+            lfo.setRate (7, sampleRate, 0.0f);
+            lockLfosToHost (sampleRate, 16.0f);
+            break;
+        default:
+            lfo.setRate (0, sampleRate, rate);
+            break;
+    }
+}
+
+void MainAudioProcessor::lockLfosToHost (float sampleRate, float multiplier) noexcept
+{
+    if (! transport.available)
+        return;
+
+    const double bar = (double) transport.timeSigNumerator / (double) transport.timeSigDenominator;
+
+    for (int k = 0; k < numLfos; ++k)
+    {
+        auto& lfo = lfos[(size_t) k];
+        const float length = multiplier * noteLength (k);
+
+        const double cycles = hostPosition / bar / (double) length;
+        const double fraction = frac (cycles);
+        if (fraction > 0.0 && fraction < 1.0)
+        {
+            lfo.lockPhase = (float) fraction;
+            lfo.hostLocked = true;
+        }
+
+        const float framesPerCycle = sampleRate * 60.0f * (float) bar * length / (float) hostTempo;
+        const float increment = framesPerCycle != 0.0f ? 1.0f / framesPerCycle : 0.0f;
+        lfo.increment = increment;
+        lfo.increment2 = increment * 0.5f;
+        lfo.increment3 = increment * 2.0f;
+    }
+}
