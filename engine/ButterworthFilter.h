@@ -55,3 +55,41 @@ private:
     std::uint32_t sinesSections = 0;
     std::array<double, maxSections> sectionSines {};
 };
+
+// Inline: the driver keeps the frame in registers through the whole chain.
+inline void ButterworthFilter::process (double& left, double& right) noexcept
+{
+    double l = left;
+    double r = right;
+
+    for (std::uint32_t i = 0; i < sections; ++i)
+    {
+        const double wl = l + feedback1[i] * z1Left[i] + feedback2[i] * z2Left[i];
+        wLeft[i] = wl;
+        l = (wl + numeratorMiddle * z1Left[i] + z2Left[i]) * gain[i];
+        z2Left[i] = z1Left[i];
+        z1Left[i] = wl;
+
+        const double wr = r + feedback1[i] * z1Right[i] + feedback2[i] * z2Right[i];
+        wRight[i] = wr;
+        r = (wr + numeratorMiddle * z1Right[i] + z2Right[i]) * gain[i];
+        z2Right[i] = z1Right[i];
+        z1Right[i] = wr;
+    }
+
+    if (hasFirstOrder)
+    {
+        const double lowLeft = (l + firstInLeft) * firstGain + firstPole * firstOutLeft;
+        firstInLeft = l;
+        firstOutLeft = lowLeft;
+        l = isHighpass ? l - lowLeft : lowLeft;
+
+        const double lowRight = (r + firstInRight) * firstGain + firstPole * firstOutRight;
+        firstInRight = r;
+        firstOutRight = lowRight;
+        r = isHighpass ? r - lowRight : lowRight;
+    }
+
+    left = l;
+    right = r;
+}

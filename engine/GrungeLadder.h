@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <cmath>
 #include <cstdint>
 
 // Stereo cascade of up to eight one-pole stages whose coefficient falls as the
@@ -33,3 +34,45 @@ private:
     double processHighpass (double x, std::array<double, maxStages>& state) const noexcept;
     double processLowpass (double x, std::array<double, maxStages>& state) const noexcept;
 };
+
+// Inline: the driver keeps the frame in registers through the whole chain.
+inline double GrungeLadder::processHighpass (double x, std::array<double, maxStages>& state) const noexcept
+{
+    for (std::uint32_t i = 0; i < stages; ++i)
+    {
+        const double f = oneMinusPole * x + pole * state[i];
+        const double d = std::fabs (x - f);
+        state[i] = f;
+        const double c = pole / (drive * d + 1.0);
+        x = x - (c * f + (1.0 - c) * x);
+    }
+    return x;
+}
+
+inline double GrungeLadder::processLowpass (double x, std::array<double, maxStages>& state) const noexcept
+{
+    for (std::uint32_t i = 0; i < stages; ++i)
+    {
+        const double f = oneMinusPole * x + pole * state[i];
+        const double d = std::fabs (x - f);
+        const double c = oneMinusPole / (drive * d + 1.0);
+        const double out = (1.0 - c) * state[i] + c * x;
+        state[i] = out;
+        x = out;
+    }
+    return x;
+}
+
+inline void GrungeLadder::process (double& left, double& right) noexcept
+{
+    if (isHighpass)
+    {
+        left = processHighpass (left, stateLeft);
+        right = processHighpass (right, stateRight);
+    }
+    else
+    {
+        left = processLowpass (left, stateLeft);
+        right = processLowpass (right, stateRight);
+    }
+}

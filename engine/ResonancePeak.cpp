@@ -81,23 +81,3 @@ void ResonancePeak::normalise() noexcept
     na1 = a1 * scale;
     na2 = a2 * scale;
 }
-
-void ResonancePeak::process (double& left, double& right) noexcept
-{
-    if (! configured)
-        return;
-
-    const double yl = nb0 * left + nb1 * x1Left + nb2 * x2Left - na1 * y1Left - na2 * y2Left;
-    x2Left = x1Left;
-    x1Left = left;
-    y2Left = y1Left;
-    y1Left = yl;
-    left = yl;
-
-    const double yr = nb0 * right + nb1 * x1Right + nb2 * x2Right - na1 * y1Right - na2 * y2Right;
-    x2Right = x1Right;
-    x1Right = right;
-    y2Right = y1Right;
-    y1Right = yr;
-    right = yr;
-}

@@ -45,3 +45,24 @@ private:
     double na1 = 0.0;
     double na2 = 0.0;
 };
+
+// Inline: the driver keeps the frame in registers through the whole chain.
+inline void ResonancePeak::process (double& left, double& right) noexcept
+{
+    if (! configured)
+        return;
+
+    const double yl = nb0 * left + nb1 * x1Left + nb2 * x2Left - na1 * y1Left - na2 * y2Left;
+    x2Left = x1Left;
+    x1Left = left;
+    y2Left = y1Left;
+    y1Left = yl;
+    left = yl;
+
+    const double yr = nb0 * right + nb1 * x1Right + nb2 * x2Right - na1 * y1Right - na2 * y2Right;
+    x2Right = x1Right;
+    x1Right = right;
+    y2Right = y1Right;
+    y1Right = yr;
+    right = yr;
+}

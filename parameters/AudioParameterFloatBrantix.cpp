@@ -27,26 +27,11 @@ const char* defaultUnitFor (int displayMode) noexcept
     }
 }
 
-// Half away from zero. NaN gives 0 and values beyond int saturate, so that a
-// host writing garbage cannot make the conversion undefined.
-int roundHalfAwayToInt (float v) noexcept
-{
-    if (std::isnan (v))
-        return 0;
-
-    const float r = std::round (v);
-    if (r >= 2147483648.0f)
-        return std::numeric_limits<int>::max();
-    if (r < -2147483648.0f)
-        return std::numeric_limits<int>::min();
-    return (int) r;
-}
-
 int choiceIndexFor (float value, int32 numSteps) noexcept
 {
     if (numSteps <= 1)
         return 0;
-    return roundHalfAwayToInt ((float) (numSteps - 1) * value);
+    return AudioParameterFloatBrantix::roundHalfAway ((float) (numSteps - 1) * value);
 }
 
 float defaultForChoice (int defaultIndex, int numSteps) noexcept
@@ -102,26 +87,6 @@ AudioParameterFloatBrantix::AudioParameterFloatBrantix (const String& identifier
 
 AudioParameterFloatBrantix::~AudioParameterFloatBrantix() = default;
 
-int AudioParameterFloatBrantix::getChoiceIndex() const noexcept
-{
-    if (displayMode != Choice)
-        return 0;
-    return choiceIndexFor (get(), numSteps);
-}
-
-bool AudioParameterFloatBrantix::hasChanged() noexcept
-{
-    const float v = get();
-
-    // Written as two comparisons so that NaN never counts as a change.
-    if (v < lastValue || v > lastValue)
-    {
-        lastValue = v;
-        return true;
-    }
-    return false;
-}
-
 std::string AudioParameterFloatBrantix::formatTimeSpan (double seconds)
 {
     struct Unit
@@ -164,7 +129,7 @@ std::string AudioParameterFloatBrantix::getTextForValue (float x) const
     switch (displayMode)
     {
         case Percent:
-            return format ("%d %s", roundHalfAwayToInt (x * 100.0f), unit);
+            return format ("%d %s", AudioParameterFloatBrantix::roundHalfAway (x * 100.0f), unit);
 
         case CubicAmount:
         {
@@ -237,7 +202,7 @@ std::string AudioParameterFloatBrantix::getTextForValue (float x) const
             const float v = s + r * x;
             if (r >= 11.0f)
             {
-                const int n = roundHalfAwayToInt (v);
+                const int n = AudioParameterFloatBrantix::roundHalfAway (v);
                 if (n == 0)
                     return format ("  0 %s", unit);
                 return format ("%+d %s", n, unit);

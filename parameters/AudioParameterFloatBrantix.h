@@ -2,6 +2,7 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -49,10 +50,50 @@ public:
     static std::string formatTimeSpan (double seconds);
 
     // The entry index of a choice parameter; 0 for anything else. Audio thread safe.
-    int getChoiceIndex() const noexcept;
+    int getChoiceIndex() const noexcept
+    {
+        if (displayMode != Choice || numSteps <= 1)
+            return 0;
+        return roundHalfAway ((float) (numSteps - 1) * get());
+    }
 
     // True when the value moved since the last call. Audio thread only.
-    bool hasChanged() noexcept;
+    bool hasChanged() noexcept
+    {
+        const float v = get();
+
+        // Written as two comparisons so that NaN never counts as a change.
+        if (v < lastValue || v > lastValue)
+        {
+            lastValue = v;
+            return true;
+        }
+        return false;
+    }
+
+    // Nearest integer, halves away from zero, as std::round gives it; NaN
+    // gives 0 and values beyond int saturate. No call into the maths library:
+    // the engine decodes choices on every frame.
+    static int roundHalfAway (float v) noexcept
+    {
+        if (v != v)
+            return 0;
+        if (v >= 2147483648.0f)
+            return std::numeric_limits<int>::max();
+        if (v < -2147483648.0f)
+            return std::numeric_limits<int>::min();
+
+        // Both steps are exact: the truncation for every float in range, and
+        // the difference because a float's fraction needs no more bits than
+        // the float itself.
+        const int whole = (int) v;
+        const float fraction = v - (float) whole;
+        if (fraction >= 0.5f)
+            return whole + 1;
+        if (fraction <= -0.5f)
+            return whole - 1;
+        return whole;
+    }
 
     int32 displayMode;
     float defaultValue;

@@ -115,18 +115,24 @@ void AudioProcessorBrantix::processFrames (float* const* channels, int numFrames
         input.left = clampInput (left[i], -30.0f, 20.0f);
         input.right = rightIn != nullptr ? clampInput (rightIn[i], -20.0f, 20.0f) : input.left;
 
-        // Another thread may zero the counter at any moment; an increment
-        // racing with it at worst reports one frame too many.
-        if (samplesSinceReset.load (std::memory_order_relaxed) < std::numeric_limits<int32>::max())
-            samplesSinceReset.fetch_add (1, std::memory_order_relaxed);
+        // A plain load and store, not a locked increment: that alone would
+        // cost as much as the rest of an idle frame. Another thread's reset
+        // that lands between the two is lost here, but every reset comes with
+        // a refresh request, and the refresh below counts from this frame.
+        const auto sinceReset = samplesSinceReset.load (std::memory_order_relaxed);
+        if (sinceReset < std::numeric_limits<int32>::max())
+            samplesSinceReset.store (sinceReset + 1, std::memory_order_relaxed);
 
         ++samplesSinceRefresh;
 
         // A request raised between the test and the clear is served by this
         // very refresh, which reads the current parameters.
-        if (refreshRequested.load (std::memory_order_relaxed) || samplesSinceRefresh == 0)
+        const bool requested = refreshRequested.load (std::memory_order_relaxed);
+        if (requested || samplesSinceRefresh == 0)
         {
             refreshRequested.store (false, std::memory_order_relaxed);
+            if (requested)
+                samplesSinceReset.store (1, std::memory_order_relaxed);
             updateEngine();
         }
 

@@ -245,6 +245,22 @@ TEST (FrameLoop, FramesSinceResetSaturates)
     EXPECT_EQ (p.samplesSinceReset.load(), std::numeric_limits<juce::int32>::max());
 }
 
+// The frame counter is not incremented atomically, so another thread's reset
+// can be overwritten by the audio thread; the refresh that serves the request
+// accompanying every reset starts the count again from the frame it prepares.
+TEST (FrameLoop, ARefreshRequestRestartsTheFrameCountEvenWhenTheResetWasLost)
+{
+    ProbeProcessor p;
+    p.run (2, 100);
+    p.refreshes.clear();
+
+    p.refreshRequested.store (true);  // as if the reset that came with it was overwritten
+    p.run (2, 30);
+    ASSERT_EQ (p.refreshes.size(), 1u);
+    EXPECT_EQ (p.refreshes[0].samplesSinceReset, 1);
+    EXPECT_EQ (p.samplesSinceReset.load(), 30);
+}
+
 // The output must not depend on how the host splits the signal into blocks.
 TEST (FrameLoop, OutputIsIndependentOfBlockSplitting)
 {
