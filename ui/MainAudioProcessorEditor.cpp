@@ -4,6 +4,8 @@
 #include "shell/ProductInfo.h"
 
 #include <cmath>
+#include <tuple>
+#include <vector>
 
 namespace
 {
@@ -99,20 +101,11 @@ MainAudioProcessorEditor::MainAudioProcessorEditor (MainAudioProcessor& p)
     for (auto* knob : { &highpass.resonanceKnob, &lowpass.resonanceKnob })
         lookAndFeel.setSliderColours (knob, resonanceStops);
 
-    // The LFO and Frequencer columns: their places and backgrounds.
-    for (size_t k = 0; k < lfoPanels.size(); ++k)
-    {
-        lfoPanels[k].setBounds (pitch * (int) (k + 2), 0, (int) columnWidth, panelHeight);
-        addBackground (lfoPanels[k], sideBackgrounds[k]);
-        mainPanel.addAndMakeVisible (lfoPanels[k]);
-    }
+    // The LFO and Frequencer columns.
+    for (int k = 0; k < numLfoColumns; ++k)
+        buildLfoColumn (k);
 
-    stepsPanel.setBounds (pitch * 2, 0, (int) columnWidth, panelHeight);
-    frequencerPanel.setBounds (pitch * 3, 0, (int) columnWidth, panelHeight);
-    addBackground (stepsPanel, sideBackgrounds[6]);
-    addBackground (frequencerPanel, sideBackgrounds[7]);
-    mainPanel.addAndMakeVisible (stepsPanel);
-    mainPanel.addAndMakeVisible (frequencerPanel);
+    buildFrequencerColumns();
     addAndMakeVisible (mainPanel);
 
     setLookAndFeel (&lookAndFeel);
@@ -137,6 +130,207 @@ void MainAudioProcessorEditor::addBackground (juce::Component& panel, juce::Draw
     background.setFill (juce::Colour (0xff303030));
     background.setStrokeThickness (0.0f);
     panel.addAndMakeVisible (background);
+}
+
+void MainAudioProcessorEditor::buildLfoColumn (int k)
+{
+    auto& panel = lfoPanels[(size_t) k];
+    auto& c = lfoColumns[(size_t) k];
+    const auto& p = mainProcessor;
+    const size_t i = (size_t) k;
+    const int n = k + 1;
+    const int next = (n % numLfoColumns) + 1;
+    const int width = (int) columnWidth;
+    const int half = (int) (columnWidth * 0.5f);
+    const auto centred = juce::Justification::centred;
+
+    panel.setBounds ((panelGap + width) * (k + 2), 0, width, panelHeight);
+    addBackground (panel, sideBackgrounds[i]);
+
+    setCaption (c.title, "LFO " + juce::String (n), { 0, panelGap / 2, width, headerHeight }, centred);
+    setCaption (c.speedCaption, "Speed", { 0, 30, half, headerHeight }, centred);
+    setCaption (c.phaseCaption, "Phase", { half, 30, half, headerHeight }, centred);
+    setCaption (c.shapeCaption, "Shape", { 0, 101, half, headerHeight }, centred);
+    setCaption (c.curveCaption, "Curve", { half, 101, half, headerHeight }, centred);
+    setCaption (c.syncCaption, "Tempo mode", { 0, 189 - headerHeight, width, headerHeight }, centred);
+    for (auto* caption : { &c.title, &c.speedCaption, &c.phaseCaption, &c.shapeCaption, &c.curveCaption,
+                           &c.syncCaption })
+        panel.addAndMakeVisible (*caption);
+
+    const std::tuple<ParameterSlider*, Param*, juce::Rectangle<int>> knobs[] {
+        { &c.speedKnob, p.lfoSpeed[i], { 0, 40, half, half } },
+        { &c.noteValueKnob, p.lfoMode[i], { 0, 40, half, half } },
+        { &c.phaseKnob, p.lfoPhase[i], { half, 40, half, half } },
+        { &c.shapeKnob, p.lfoShape[i], { 0, 110, half, half } },
+        { &c.curveKnob, p.lfoCurve[i], { half, 110, half, half } },
+        { &c.syncKnob, p.lfoSync[i], { 0, 180, width, half } },
+        { &c.hpFreqDepthKnob, p.lfoToHpFreq[i], { 0, 250, half, half } },
+        { &c.lpFreqDepthKnob, p.lfoToLpFreq[i], { half, 250, half, half } },
+        { &c.hpResoDepthKnob, p.lfoToHpReso[i], { 0, 320, half, half } },
+        { &c.lpResoDepthKnob, p.lfoToLpReso[i], { half, 320, half, half } },
+        // This LFO's depth on the next one's rate.
+        { &c.nextLfoDepthKnob, p.lfoToNextLfo[i], { 0, 390, half, half } },
+    };
+    for (auto& [knob, parameter, bounds] : knobs)
+    {
+        knob->setBounds (bounds);
+        knob->setParameter (parameter);
+        knob->addListener (this);
+        panel.addAndMakeVisible (*knob);
+    }
+
+    setCaption (c.hpFreqDepthCaption, "HP freq", { 0, 259 - headerHeight, half, headerHeight }, centred);
+    setCaption (c.lpFreqDepthCaption, "LP freq", { half, 259 - headerHeight, half, headerHeight }, centred);
+    setCaption (c.hpResoDepthCaption, "HP reso", { 0, 329 - headerHeight, half, headerHeight }, centred);
+    setCaption (c.lpResoDepthCaption, "LP reso", { half, 329 - headerHeight, half, headerHeight }, centred);
+    setCaption (c.nextLfoCaption, "LFO " + juce::String (next) + " spd", { 0, 399 - headerHeight, half, headerHeight },
+                centred);
+    for (auto* caption : { &c.hpFreqDepthCaption, &c.lpFreqDepthCaption, &c.hpResoDepthCaption,
+                           &c.lpResoDepthCaption, &c.nextLfoCaption })
+        panel.addAndMakeVisible (*caption);
+
+    const float trackY = (float) (panelHeight - panelGap - 15);
+    c.markerTrack.setRectangle (juce::Rectangle<float> (2.0f, trackY, columnWidth - 4.0f, 15.0f));
+    c.markerTrack.setCornerSize ({ 0.0f, 0.0f });
+    c.markerTrack.setStrokeFill (juce::Colour (0xffd0d0d0));
+    c.markerTrack.setStrokeThickness (0.0f);
+    c.markerTrack.setFill (juce::Colour (0xff202020));
+    panel.addAndMakeVisible (c.markerTrack);
+
+    c.marker.setRectangle (juce::Rectangle<float> (4.0f, (float) (panelHeight - panelGap - 13), 11.0f, 11.0f));
+    c.marker.setCornerSize ({ 3.0f, 3.0f });
+    c.marker.setFill (juce::Colour (0xff505050));
+    c.marker.setStrokeThickness (0.0f);
+    panel.addAndMakeVisible (c.marker);
+
+    mainPanel.addAndMakeVisible (panel);
+
+    for (auto* knob : { &c.curveKnob, &c.shapeKnob, &c.speedKnob, &c.noteValueKnob })
+        lookAndFeel.setSliderColours (knob, cyanStops);
+
+    updateRateKnobs (k);
+}
+
+void MainAudioProcessorEditor::buildFrequencerColumns()
+{
+    const int pitch = panelGap + (int) columnWidth;
+    const int width = (int) columnWidth;
+    const int half = (int) (columnWidth * 0.5f);
+
+    stepsPanel.setBounds (pitch * 2, 0, width, panelHeight);
+    frequencerPanel.setBounds (pitch * 3, 0, width, panelHeight);
+    addBackground (stepsPanel, sideBackgrounds[6]);
+    addBackground (frequencerPanel, sideBackgrounds[7]);
+
+    setCaption (frequencerTitle, "FREQUENCER", { 0, panelGap / 2, width, headerHeight }, juce::Justification::centred);
+    frequencerPanel.addAndMakeVisible (frequencerTitle);
+    setCaption (offsetCaption, "Offset (bars)", { 0, 30, width, headerHeight }, juce::Justification::centred);
+    frequencerPanel.addAndMakeVisible (offsetCaption);
+
+    offsetEditor.setBounds (10, 50, width - 20, headerHeight + 5);
+    offsetEditor.setText ({}, false);
+    offsetEditor.setMultiLine (false, false);
+    offsetEditor.setReturnKeyStartsNewLine (false);
+    offsetEditor.setInputRestrictions (7, "1234567890.+-");
+    offsetEditor.setJustification (juce::Justification::topLeft);
+    offsetEditor.addListener (this);
+    frequencerPanel.addAndMakeVisible (offsetEditor);
+
+    randomizeButton.setButtonText ("Randomize");
+    randomizeButton.setBounds (10, 100, width - 20, 28);
+    randomizeButton.addListener (this);
+    frequencerPanel.addAndMakeVisible (randomizeButton);
+
+    setCaption (randomHpCaption, "Highpass", { 8, 147, width - 8, headerHeight }, juce::Justification::centredLeft);
+    setCaption (randomLpCaption, "Lowpass", { 8, 192, width - 8, headerHeight }, juce::Justification::centredLeft);
+    frequencerPanel.addAndMakeVisible (randomHpCaption);
+    frequencerPanel.addAndMakeVisible (randomLpCaption);
+
+    for (auto& [knob, parameter, y] : { std::tuple { &randomHpKnob, mainProcessor.seqRandomHp, 130 },
+                                        std::tuple { &randomLpKnob, mainProcessor.seqRandomLp, 175 } })
+    {
+        knob->setBounds (half, y, half, half);
+        knob->setParameter (parameter);
+        knob->addListener (this);
+        frequencerPanel.addAndMakeVisible (*knob);
+    }
+
+    for (int r = 0; r < numStepRows; ++r)
+    {
+        auto& step = steps[(size_t) r];
+        step.hpKnob.setBounds (0, 45 * r, half, half);
+        step.lpKnob.setBounds (half, 45 * r, half, half);
+        step.hpKnob.setParameter (mainProcessor.seqToHpFreq[(size_t) r]);
+        step.lpKnob.setParameter (mainProcessor.seqToLpFreq[(size_t) r]);
+
+        for (auto* knob : { &step.hpKnob, &step.lpKnob })
+        {
+            knob->addListener (this);
+            stepsPanel.addAndMakeVisible (*knob);
+        }
+
+        step.lamp.setRectangle (juce::Rectangle<float> (columnWidth * 0.5f - 5.0f, 45.0f * r + 27.0f, 9.0f, 9.0f));
+        step.lamp.setCornerSize ({ 0.0f, 0.0f });
+        step.lamp.setFill (juce::Colour (0xff98d800));
+        step.lamp.setStrokeFill (juce::Colour (0xff4e6e00));
+        step.lamp.setStrokeThickness (0.0f);
+        stepsPanel.addAndMakeVisible (step.lamp);
+    }
+
+    mainPanel.addAndMakeVisible (stepsPanel);
+    mainPanel.addAndMakeVisible (frequencerPanel);
+}
+
+bool MainAudioProcessorEditor::isTempoSynced (int k) const
+{
+    const auto* sync = mainProcessor.lfoSync[(size_t) k];
+    if (sync->displayMode != Param::Choice || sync->numSteps <= 1)
+        return false;
+    return (unsigned) (sync->getChoiceIndex() - 3) < 2u;
+}
+
+void MainAudioProcessorEditor::updateRateKnobs (int k)
+{
+    auto& c = lfoColumns[(size_t) k];
+    const bool synced = isTempoSynced (k);
+    c.speedKnob.setVisible (! synced);
+    c.noteValueKnob.setVisible (synced);
+}
+
+float MainAudioProcessorEditor::randomDraw()
+{
+    const int value = std::uniform_int_distribution<int> (0, 32767) (randomSource);
+    return (float) value * 3.0518509e-05f - 0.5f;
+}
+
+void MainAudioProcessorEditor::randomizeSteps()
+{
+    randomDraw();
+
+    const bool linked = base (mainProcessor.link).getValue() >= 0.5f;
+    const float hpAmount = base (mainProcessor.seqRandomHp).getValue();
+    const float lpAmount = base (mainProcessor.seqRandomLp).getValue();
+
+    for (int r = 0; r < numStepRows; ++r)
+    {
+        const float a = randomDraw();
+        const float b = linked ? a : randomDraw();
+        writeParameter (*mainProcessor.seqToHpFreq[(size_t) r], hpAmount * a + 0.5f);
+        writeParameter (*mainProcessor.seqToLpFreq[(size_t) r], lpAmount * b + 0.5f);
+    }
+}
+
+void MainAudioProcessorEditor::textEditorReturnKeyPressed (juce::TextEditor& editor)
+{
+    if (&editor != &offsetEditor)
+        return;
+
+    // Without the focus the entry follows the parameter again.
+    unfocusAllComponents();
+
+    auto* offset = mainProcessor.seqOffset;
+    const auto v = (float) editor.getText().getDoubleValue();
+    writeParameter (*offset, (v - offset->rangeStart) / (offset->rangeEnd - offset->rangeStart));
 }
 
 void MainAudioProcessorEditor::buildFilterColumn (juce::Component& panel, FilterControls& controls, int x,
@@ -236,6 +430,14 @@ void MainAudioProcessorEditor::sliderValueChanged (juce::Slider* slider)
 
     knob->getParameter()->setValueNotifyingHost (v);
 
+    // A new sync type restarts its LFO from phase 0.
+    for (int k = 0; k < numLfoColumns; ++k)
+        if (knob == &lfoColumns[(size_t) k].syncKnob)
+        {
+            updateRateKnobs (k);
+            mainProcessor.resetLfoPhases (k);
+        }
+
     if (following)
     {
         linkGuard = true;
@@ -317,6 +519,10 @@ void MainAudioProcessorEditor::buttonClicked (juce::Button* button)
         showFrequencer = on;
         updateLayout();
     }
+    else if (button == &randomizeButton)
+    {
+        randomizeSteps();
+    }
     else if (button == &ladderToggle)
     {
         // Index 1 of the filter type sits at 1/9; 0.1 rounds to it.
@@ -345,10 +551,107 @@ void MainAudioProcessorEditor::refreshControls()
 
     for (auto* caption : { &highpass.resonanceCaption, &lowpass.resonanceCaption })
         caption->setText (grunge ? "Grunge" : "Resonance", juce::dontSendNotification);
+
+    // Typing in the offset entry is never overwritten.
+    if (! offsetEditor.hasKeyboardFocus (true))
+        offsetEditor.setText (juce::String (mainProcessor.seqOffset->getCurrentValueAsText()).trim(), false);
+
+    std::vector<ParameterSlider*> knobs { &randomHpKnob, &randomLpKnob };
+    for (auto& c : lfoColumns)
+        knobs.insert (knobs.end(), { &c.speedKnob, &c.noteValueKnob, &c.phaseKnob, &c.shapeKnob, &c.curveKnob,
+                                     &c.syncKnob, &c.hpFreqDepthKnob, &c.lpFreqDepthKnob, &c.hpResoDepthKnob,
+                                     &c.lpResoDepthKnob, &c.nextLfoDepthKnob });
+    for (auto& step : steps)
+        knobs.insert (knobs.end(), { &step.hpKnob, &step.lpKnob });
+
+    for (auto* knob : knobs)
+        knob->setValue (base (knob->getParameter()).getValue(), juce::dontSendNotification);
+}
+
+void MainAudioProcessorEditor::updateIndicators()
+{
+    const bool running = mainProcessor.refreshRequested.load (std::memory_order_relaxed);
+    const float x0 = 4.0f, y = (float) (panelHeight - panelGap - 13);
+
+    for (int k = 0; k < numLfoColumns; ++k)
+    {
+        auto& marker = lfoColumns[(size_t) k].marker;
+        // The display read: it never moves the engine's smoothing target.
+        const float v = mainProcessor.lfos[(size_t) k].peekOutput();
+        const float x = (columnWidth - 19.0f) * ((v + 1.0f) * 0.5f) + x0;
+        const juce::Parallelogram<float> wanted (juce::Rectangle<float> (x, y, 11.0f, 11.0f));
+
+        if (marker.getRectangle() != wanted)
+            marker.setRectangle (wanted);
+
+        marker.setVisible (running);
+    }
+
+    normaliseViewState();
+
+    for (int r = 0; r < numStepRows; ++r)
+    {
+        bool lit = false;
+
+        if (showFrequencer && mainProcessor.stepActive[(size_t) r])
+        {
+            const double rate = mainProcessor.getSampleRate();
+            if (rate > 999.0 && rate < 10000000001.0)
+                mainProcessor.engineSampleRate.store (rate, std::memory_order_relaxed);
+
+            lit = (double) mainProcessor.samplesSinceReset.load (std::memory_order_relaxed)
+                  < mainProcessor.oversamplingFactor * mainProcessor.engineSampleRate.load (std::memory_order_relaxed)
+                        * (double) 0.2f;
+        }
+
+        steps[(size_t) r].lamp.setVisible (lit);
+    }
 }
 
 void MainAudioProcessorEditor::timerCallback()
 {
     refreshControls();
+    updateIndicators();
+
     ++tickCount;
+    if (tickCount % 4096 == 1)
+        repaint();
+}
+
+juce::Point<int> MainAudioProcessorEditor::ledPosition (const juce::Component& column) const
+{
+    return mainPanel.getPosition() + column.getPosition() + juce::Point<int> (9, 9);
+}
+
+void MainAudioProcessorEditor::paintLed (juce::Graphics& g, int x, int y) const
+{
+    juce::Path square;
+    square.addRectangle ((float) x, (float) y, 9.0f, 9.0f);
+    juce::DropShadow (juce::Colour (0xffb3ff00), 4, { 0, 0 }).drawForPath (g, square);
+    g.setColour (juce::Colour (0xff98d800));
+    g.fillRect (x, y, 9, 9);
+}
+
+void MainAudioProcessorEditor::paintOverChildren (juce::Graphics& g)
+{
+    for (auto [panel, mode] : { std::pair { &highpassPanel, mainProcessor.hpMode },
+                                std::pair { &lowpassPanel, mainProcessor.lpMode } })
+        if (mode->getChoiceIndex() > 0)
+        {
+            const auto at = ledPosition (*panel);
+            paintLed (g, at.x, at.y);
+        }
+
+    if (! mainProcessor.refreshRequested.load (std::memory_order_relaxed))
+        return;
+
+    normaliseViewState();
+    if (! showLfos)
+        return;
+
+    for (const auto& panel : lfoPanels)
+    {
+        const auto at = ledPosition (panel);
+        paintLed (g, at.x, at.y);
+    }
 }

@@ -7,6 +7,8 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <array>
+#include <cstdint>
+#include <random>
 
 class MainAudioProcessor;
 
@@ -29,6 +31,8 @@ public:
     void sliderDragEnded (juce::Slider* slider) override;
     void buttonClicked (juce::Button* button) override;
     void timerCallback() override;
+    void paintOverChildren (juce::Graphics& g) override;
+    void textEditorReturnKeyPressed (juce::TextEditor& editor) override;
 
     // Shows or hides the side columns for the current view and sizes the window.
     void updateLayout();
@@ -37,6 +41,15 @@ public:
     void normaliseViewState();
     // Copies every parameter into its control without notifications.
     void refreshControls();
+
+    // Shows the speed knob or, for a tempo-synced LFO, the note-value knob of LFO column k.
+    void updateRateKnobs (int k);
+    bool isTempoSynced (int k) const;
+    // Sets every sequencer step to its middle plus a random offset of up to
+    // half the random amount either way.
+    void randomizeSteps();
+    // Makes the Randomize button reproducible (tests).
+    void seedRandomSource (std::uint32_t seed) { randomSource.seed (seed); }
 
     static constexpr int windowHeight = 546;
     static constexpr int narrowWidth = 266;
@@ -53,6 +66,9 @@ public:
     const float cornerRadius = 6.0f;
     const float columnWidth = 117.0f;
     const int panelHeight = 485 - panelGap;
+
+    static constexpr int numLfoColumns = 6;
+    static constexpr int numStepRows = 10;
 
     // View state.
     bool showLfos = false;
@@ -86,9 +102,42 @@ public:
     juce::Label showLfosCaption, frequencerCaption, ladderCaption;
     juce::ToggleButton showLfosToggle, frequencerToggle, ladderToggle;
 
+    // The children of one LFO column.
+    struct LfoControls
+    {
+        juce::Label title, speedCaption, phaseCaption, shapeCaption, curveCaption, syncCaption;
+        ParameterSlider speedKnob, noteValueKnob, phaseKnob, shapeKnob, curveKnob, syncKnob;
+        ParameterSlider hpFreqDepthKnob, lpFreqDepthKnob, hpResoDepthKnob, lpResoDepthKnob, nextLfoDepthKnob;
+        juce::Label hpFreqDepthCaption, lpFreqDepthCaption, hpResoDepthCaption, lpResoDepthCaption,
+            nextLfoCaption;
+        juce::DrawableRectangle markerTrack, marker;
+    };
+    std::array<LfoControls, numLfoColumns> lfoColumns;
+
+    // One sequencer step: its two knobs and the lamp between them.
+    struct StepControls
+    {
+        ParameterSlider hpKnob, lpKnob;
+        juce::DrawableRectangle lamp;
+    };
+    std::array<StepControls, numStepRows> steps;
+
+    juce::Label frequencerTitle, offsetCaption;
+    juce::TextEditor offsetEditor;
+    juce::TextButton randomizeButton;
+    juce::Label randomHpCaption, randomLpCaption;
+    ParameterSlider randomHpKnob, randomLpKnob;
+
 private:
     void buildFilterColumn (juce::Component& panel, FilterControls& controls, int x, const juce::String& title);
     void addBackground (juce::Component& panel, juce::DrawableRectangle& background);
+    void buildLfoColumn (int k);
+    void buildFrequencerColumns();
+    void updateIndicators();
+    // The status LED whose top-left corner is at (x, y) of the editor.
+    void paintLed (juce::Graphics& g, int x, int y) const;
+    juce::Point<int> ledPosition (const juce::Component& column) const;
+    float randomDraw();
     // A write from a button: one complete gesture for the host.
     void writeParameter (juce::AudioProcessorParameter& parameter, float value);
     void endGestures();
@@ -97,6 +146,9 @@ private:
     juce::Array<juce::AudioProcessorParameter*> gestureParameters;
 
     MainAudioProcessor& mainProcessor;
+
+    // The Randomize button's source: 0..32767, as the runtime library's rand.
+    std::mt19937 randomSource { std::random_device {}() };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MainAudioProcessorEditor)
 };
