@@ -13,7 +13,17 @@ if [ -z "$deps" ]; then
     exit 1
 fi
 
-foreign="$(printf '%s\n' "$deps" | grep -E '^\s+/usr/(local/)?include/pluginterfaces/' | sort -u || true)"
+# Ninja may record paths relative to the build tree (compiler caches do that),
+# so compare resolved paths.
+headers="$( (grep -E 'pluginterfaces/vst2\.x/' <<< "$deps" || true) | sed 's/^[[:space:]]*//' | sort -u)"
+if [ -z "$headers" ]; then
+    echo "no object of $build includes a VST2 interface header: the plug-in wrapper was not built from our layer"
+    exit 1
+fi
+resolved="$(cd "$build" && while read -r h; do realpath -m "$h"; done <<< "$headers" | sort -u)"
+ours="$(realpath -m "$ours")"
+
+foreign="$(grep -v -F "$ours/pluginterfaces/vst2.x/" <<< "$resolved" || true)"
 if [ -n "$foreign" ]; then
     echo "objects depend on a foreign VST2 interface:"
     printf '%s\n' "$foreign"
@@ -21,7 +31,7 @@ if [ -n "$foreign" ]; then
 fi
 
 for header in aeffect.h aeffectx.h; do
-    if ! grep -qF "$ours/pluginterfaces/vst2.x/$header" <<< "$deps"; then
+    if ! grep -qxF "$ours/pluginterfaces/vst2.x/$header" <<< "$resolved"; then
         echo "no object uses $ours/pluginterfaces/vst2.x/$header: the plug-in wrapper did not see our layer"
         exit 1
     fi
