@@ -257,6 +257,43 @@ void modulatedGrungeLadder (benchmark::State& state)
 {
     modulated (state, 1);
 }
+
+// (e) Everything the engine modulates by itself: all six LFOs free-running at
+// different rates and shapes, each with non-neutral depths on both cutoffs,
+// both resonances and the ring (LFO n -> LFO n+1, 6 -> 1), all ten sequencer
+// steps non-neutral on both sides, both sides at 48 dB/oct with resonance,
+// the host playing at 120 bpm. No parameter is written while measuring.
+void lfosAndSequencer (benchmark::State& state)
+{
+    auto processor = std::make_unique<BenchProcessor>();
+    auto& p = *processor;
+    setParameter (*p.hpMode, choiceValue (4));
+    setParameter (*p.lpMode, choiceValue (4));
+    setParameter (*p.filtMode, choiceValue ((int) state.range (1)));
+    setParameter (*p.hpFreq, 0.3f);
+    setParameter (*p.lpFreq, 0.7f);
+    setParameter (*p.hpReso, 0.6f);
+    setParameter (*p.lpReso, 0.6f);
+
+    for (size_t i = 0; i < brantix::numLfos; ++i)
+    {
+        const float k = (float) i;
+        setParameter (*p.lfoSpeed[i], 0.2f + 0.1f * k);
+        setParameter (*p.lfoShape[i], (float) i / 29.0f);  // the six named shapes, one each
+        setParameter (*p.lfoCurve[i], 0.3f + 0.08f * k);
+        setParameter (*p.lfoToHpFreq[i], 0.55f + 0.02f * k);
+        setParameter (*p.lfoToLpFreq[i], 0.45f - 0.02f * k);
+        setParameter (*p.lfoToHpReso[i], 0.56f + 0.01f * k);
+        setParameter (*p.lfoToLpReso[i], 0.44f - 0.01f * k);
+        setParameter (*p.lfoToNextLfo[i], 0.53f + 0.01f * k);
+    }
+    for (size_t i = 0; i < brantix::numSequencerSteps; ++i)
+    {
+        setParameter (*p.seqToHpFreq[i], i % 2 == 0 ? 0.7f : 0.35f);
+        setParameter (*p.seqToLpFreq[i], i % 2 == 0 ? 0.3f : 0.62f);
+    }
+    runCase (state, p, [] (std::int64_t) {});
+}
 } // namespace
 
 BENCHMARK (idleDefaults)->Name ("a_idle_defaults")->Arg (512);
@@ -267,6 +304,8 @@ BENCHMARK (cutoffGlide)->Name ("b_cutoff_glide")->Arg (512);
 // frame (all_moved_per_frame shows it).
 BENCHMARK (modulatedButterworth)->Name ("c_48dB_resonance_modulated_butterworth")->Args ({ 512, 16 })->Args ({ 512, 1 });
 BENCHMARK (modulatedGrungeLadder)->Name ("d_48dB_resonance_modulated_grunge_ladder")->Args ({ 512, 16 });
+// Arguments: block size, filter type (0 Butterworth, 1 grunge ladder).
+BENCHMARK (lfosAndSequencer)->Name ("e_lfos_ring_steps_48dB_resonance")->Args ({ 512, 0 })->Args ({ 512, 1 });
 
 int main (int argc, char** argv)
 {
