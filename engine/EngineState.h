@@ -30,6 +30,21 @@ struct EngineState
     std::array<float, numLfos> wobbleIncrement {};
     std::array<float, numLfos> wobbleAmount {};
 
+    // Results of the LFOs' transcendental functions, kept with their inputs:
+    // the same inputs give the same result without computing it again.
+    struct LfoCache
+    {
+        float curve = std::nanf ("");
+        float speed = std::nanf ("");
+        float factor = std::nanf ("");
+        float freeRate = 0.0f;
+        int wobbleSync = -1;
+        float wobbleSpeed = std::nanf ("");
+        double wobbleRate = 0.0;
+        float wobbleIncrement = 0.0f;
+    };
+    std::array<LfoCache, numLfos> lfoCache {};
+
     // Cycle length in quarter notes per note value.
     static constexpr std::array<float, numNoteLengths> noteLengths {
         64.0f, 32.0f, 16.0f, 12.0f, 8.0f, 6.0f, 4.0f, 3.0f, 2.0f, 1.5f, 1.0f,

@@ -103,6 +103,13 @@ float Lfo::peekOutput() const noexcept
 
 void Lfo::setRate (std::int32_t newShape, float sampleRate, float rate) noexcept
 {
+    if (rateKnown && newShape == knownShape && sampleRate == knownSampleRate && rate == knownRate)
+        return;
+    rateKnown = true;
+    knownShape = newShape;
+    knownSampleRate = sampleRate;
+    knownRate = rate;
+
     shape = newShape;
     walkStep = 0.003f * rate;
 

@@ -24,6 +24,10 @@ struct Lfo
     // Stores the shape and derives the per-frame increments from the rate.
     void setRate (std::int32_t newShape, float sampleRate, float rate) noexcept;
 
+    // Someone else wrote the increments (the host lock): the next setRate
+    // must derive them again even if its arguments did not change.
+    void forgetRate() noexcept { rateKnown = false; }
+
     // Back to the start of the cycle (phases and the random walk).
     void resetPhases() noexcept;
 
@@ -48,6 +52,13 @@ struct Lfo
     std::uniform_real_distribution<double> walkDistribution { -1.0, 1.0 };
 
 private:
+    // The arguments of the last setRate; the same arguments give the same
+    // fields, so the divisions are skipped.
+    bool rateKnown = false;
+    std::int32_t knownShape = 0;
+    float knownSampleRate = 0.0f;
+    float knownRate = 0.0f;
+
     // The raw waveform value and, for the smoothed shapes, the smoother target.
     float rawOutput (float& smootherTarget, bool& setsTarget) const noexcept;
     float applyCurve (float value) const noexcept;

@@ -51,15 +51,20 @@ void MainAudioProcessor::runLfoPrePass (double controlRate) noexcept
         const float detune = (float) (k ^ 55) * 0.001f;
         const float speed = lfoSpeed[i]->get();
 
-        if (sync == syncWobbly)
+        if (sync == syncWobbly || sync == syncDrunk)
         {
-            wobbleIncrement[i] = (float) (std::exp ((detune + 0.2297f) * speed * 5.7037826f - 4.6051702f) / controlRate);
-            wobbleAmount[i] = 0.01f;
-        }
-        else if (sync == syncDrunk)
-        {
-            wobbleIncrement[i] = (float) (std::exp ((detune + 0.3297f) * speed * 5.857933f - 4.6051702f) / controlRate);
-            wobbleAmount[i] = 0.12f;
+            auto& cache = lfoCache[i];
+            if (sync != cache.wobbleSync || speed != cache.wobbleSpeed || controlRate != cache.wobbleRate)
+            {
+                cache.wobbleSync = sync;
+                cache.wobbleSpeed = speed;
+                cache.wobbleRate = controlRate;
+                cache.wobbleIncrement = sync == syncWobbly
+                    ? (float) (std::exp ((detune + 0.2297f) * speed * 5.7037826f - 4.6051702f) / controlRate)
+                    : (float) (std::exp ((detune + 0.3297f) * speed * 5.857933f - 4.6051702f) / controlRate);
+            }
+            wobbleIncrement[i] = cache.wobbleIncrement;
+            wobbleAmount[i] = sync == syncWobbly ? 0.01f : 0.12f;
         }
         else
         {
@@ -86,7 +91,12 @@ void MainAudioProcessor::runLfoPrePass (double controlRate) noexcept
             }
         }
 
-        lfo.curvePower = 1.0f / std::exp ((2.0f * lfoCurve[i]->get() - 1.0f) * 1.7f);
+        const float curve = lfoCurve[i]->get();
+        if (curve != lfoCache[i].curve)
+        {
+            lfoCache[i].curve = curve;
+            lfo.curvePower = 1.0f / std::exp ((2.0f * curve - 1.0f) * 1.7f);
+        }
     }
 }
 
@@ -184,7 +194,17 @@ void MainAudioProcessor::setupLfo (int index, float sampleRate, float factor, fl
 
     float rate = tempoRate;
     if (rate == 0.0f || std::isnan (rate))
-        rate = std::exp (lfoSpeed[i]->get() * factor * factor * 6.9077554f - 3.912023f);
+    {
+        auto& cache = lfoCache[i];
+        const float speed = lfoSpeed[i]->get();
+        if (speed != cache.speed || factor != cache.factor)
+        {
+            cache.speed = speed;
+            cache.factor = factor;
+            cache.freeRate = std::exp (speed * factor * factor * 6.9077554f - 3.912023f);
+        }
+        rate = cache.freeRate;
+    }
 
     lfo.depth = 1.0f;
 
@@ -232,5 +252,6 @@ void MainAudioProcessor::lockLfosToHost (float sampleRate, float multiplier) noe
         lfo.increment = increment;
         lfo.increment2 = increment * 0.5f;
         lfo.increment3 = increment * 2.0f;
+        lfo.forgetRate();
     }
 }
