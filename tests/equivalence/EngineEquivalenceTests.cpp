@@ -8,8 +8,13 @@
 // decoded with std::round, and every formula is evaluated in the order it is
 // written. Both outputs must agree bit for bit.
 //
-// The LFO and step parameters stay at their neutral defaults, where their
-// contributions are exactly zero, so the model leaves them out.
+// The model includes the six LFOs (shapes, curves, sync types, the rate ring,
+// the host-locked shapes), the ten sequencer steps and the host transport
+// (one query per block, carried on frame by frame while it plays). Its LFOs
+// recompute every rate, increment and transcendental function at every
+// update. The modulated scenarios automate all of them with the host
+// playing, stopping, looping and jumping; the Brownian walks use the same
+// seeds on both sides.
 
 #include "shell/MainAudioProcessor.h"
 
@@ -222,11 +227,154 @@ struct Ladder
     }
 };
 
+
+// The host's report for one block.
+struct HostReport
+{
+    bool playing = false;
+    double bpm = 120.0, ppq = 0.0;
+    int numerator = 4, denominator = 4;
+};
+
+// Position at each frame: the block's report, carried on at the reported
+// tempo while playing. The extrapolation restarts from the report only when
+// the report departs from it by more than 1e-7 quarter notes, or when the
+// transport, the tempo or the rate changed.
+struct Transport
+{
+    bool playing = false, anchored = false;
+    double bpm = 120.0, rate = 0.0, anchorPpq = 0.0;
+    std::int64_t anchorFrame = 0, blockStart = 0, nextBlockStart = 0;
+    int numerator = 4, denominator = 4;
+
+    double at (std::int64_t frame) const
+    {
+        return playing ? anchorPpq + (double) (frame - anchorFrame) * bpm / 60.0 / rate : anchorPpq;
+    }
+
+    void beginBlock (const HostReport& report, int frames, double frameRate)
+    {
+        blockStart = nextBlockStart;
+        nextBlockStart += frames;
+        const bool nowPlaying = report.playing && report.bpm > 0.0 && frameRate > 0.0;
+        const bool continues = anchored && nowPlaying && playing && report.bpm == bpm && frameRate == rate
+                               && std::fabs (at (blockStart) - report.ppq) <= 1.0e-7;
+        playing = nowPlaying;
+        bpm = report.bpm;
+        rate = frameRate;
+        numerator = report.numerator;
+        denominator = report.denominator;
+        if (! continues)
+        {
+            anchorPpq = report.ppq;
+            anchorFrame = blockStart;
+            anchored = true;
+        }
+    }
+};
+
+float tri (float x)
+{
+    return x < 0.5f ? 4.0f * x - 1.0f : (0.75f - x) * 4.0f;
+}
+
+struct Lfo
+{
+    int shape = 1;
+    float depth = 1.0f, lockPhase = 0.0f, phase = 0.0f, phase2 = 0.0f, phase3 = 0.0f;
+    float increment = 0.0f, increment2 = 0.0f, increment3 = 0.0f;
+    float walkValue = 0.0f, walkStep = 0.01f, curvePower = 1.0f;
+    bool hostLocked = false;
+    Follower smoother;
+    std::mt19937 generator;
+
+    float output()
+    {
+        float raw = 0.0f;
+        const float p = phase;
+        if (shape == 0)
+            raw = std::sin ((float) ((double) (2.0f * p) * pi)) * depth;
+        else if (shape == 1)
+            raw = tri (p) * depth;
+        else if (shape == 2)
+            raw = (1.0f - 2.0f * p) * depth;
+        else if (shape == 3)
+            raw = (p < 0.5f ? -1.0f : 1.0f) * depth;
+        else if (shape == 4)
+            raw = (float) ((double) (tri (phase2) + tri (p) + tri (phase3)) * 0.333333333) * depth;
+        else if (shape == 5)
+        {
+            smoother.target = walkValue * depth;
+            raw = smoother.current;
+        }
+        else if (shape == 6)
+        {
+            const float u = 1.0f - (p >= 0.94f ? p - 0.94f : p + 0.06f);
+            raw = tri (u * u * u * u * u * u) * depth;
+        }
+        else if (shape == 7)
+        {
+            const float b = 1.0f - (p >= 0.9999f ? p - 0.9999f : p + 0.0001f);
+            float sum = 0.0f;
+            for (int n = 0; n < 8; ++n)
+            {
+                const float x = (float) (1 << n);
+                sum += (x * b - std::floor (x * b)) / std::log (2.0f * x);
+            }
+            smoother.target = (sum * sum - 1.9f) * depth * 0.3f;
+            raw = smoother.current;
+        }
+
+        if (curvePower > 0.99f && curvePower < 1.01f)
+            return raw;
+        const float base = std::min (std::max ((raw + 1.0f) * 0.5f, 0.0f), 1.0f);
+        if (curvePower > 1.0f)
+            return 2.0f * std::pow (base, curvePower) - 1.0f;
+        return 2.0f * (1.0f - std::pow (1.0f - base, 1.0f / curvePower)) - 1.0f;
+    }
+
+    void setRate (int newShape, float fs, float rate)
+    {
+        shape = newShape;
+        walkStep = 0.003f * rate;
+        if (fs > 0.0f && rate >= 0.0f)
+        {
+            increment = rate / fs;
+            increment2 = (float) ((double) rate * 1.28396548763 / (double) fs);
+            increment3 = (float) ((double) rate * 0.82343668762 / (double) fs);
+            smoother.step = 0.01f / fs;
+        }
+        else
+        {
+            increment = 0.0f;
+            smoother.step = fs > 0.0f ? 0.01f / fs : 1.0e20f;
+        }
+    }
+
+    void reset()
+    {
+        lockPhase = phase = phase2 = phase3 = walkValue = 0.0f;
+    }
+};
+
+constexpr float noteLengths[17] { 64.0f, 32.0f, 16.0f, 12.0f, 8.0f, 6.0f, 4.0f, 3.0f, 2.0f,
+                                  1.5f, 1.0f, 0.6666667f, 0.5f, 0.33333334f, 0.25f, 0.16666667f, 0.125f };
+
+struct LfoParameters
+{
+    float speed = 0.5f, mode = 0.0f, phase = 0.5f, shape = 1.0f / 29.0f, curve = 0.5f, sync = 0.0f;
+    float toHpFreq = 0.5f, toLpFreq = 0.5f, toHpReso = 0.5f, toLpReso = 0.5f, toNext = 0.5f;
+};
+
 // The normalised values of the parameters the model reads.
 struct Parameters
 {
     float hpFreq = 0.0f, lpFreq = 1.0f, hpReso = 0.0f, lpReso = 0.0f;
     float hpMode = 2.0f / 9.0f, lpMode = 2.0f / 9.0f, filtMode = 0.0f;
+    LfoParameters lfo[6];
+    float stepHp[10] { 0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f };
+    float stepLp[10] { 0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f };
+    float offset = 0.5f;
 };
 
 struct Engine
@@ -248,8 +396,208 @@ struct Engine
     Peak hpPeak, lpPeak;
     Ladder hpLadder, lpLadder;
 
+    // Modulation.
+    Lfo lfos[6];
+    float wobblePhase[6] {}, wobbleIncrement[6] {}, wobbleAmount[6] {};
+    Transport transport;
+    int frameInBlock = 0;
+    bool modulationActive = false;
+
     // What the run went through, so the test can tell it covered the paths.
     int updates = 0, butterworthFrames = 0, ladderFrames = 0, peakInjections = 0;
+    int modulatedUpdates = 0, hostLockedSteps = 0, tempoResyncs = 0, wobblingSteps = 0, ringSteps = 0;
+    int shapeSteps[8] {};
+
+    float noteLength (int k) const { return noteLengths[std::min (std::max (choiceIndex (parameters.lfo[k].mode, 17), 0), 16)]; }
+
+    void lockToHost (float fs, float multiplier, double position, double tempo)
+    {
+        const double bar = (double) transport.numerator / (double) transport.denominator;
+        for (int i = 0; i < 6; ++i)
+        {
+            const float length = multiplier * noteLength (i);
+            const double cycles = position / bar / (double) length;
+            const double f = cycles - std::floor (cycles);
+            if (f > 0.0 && f < 1.0)
+            {
+                lfos[i].lockPhase = (float) f;
+                lfos[i].hostLocked = true;
+            }
+            const float framesPerCycle = fs * 60.0f * (float) bar * length / (float) tempo;
+            lfos[i].increment = framesPerCycle != 0.0f ? 1.0f / framesPerCycle : 0.0f;
+            lfos[i].increment2 = lfos[i].increment * 0.5f;
+            lfos[i].increment3 = lfos[i].increment * 2.0f;
+        }
+    }
+
+    // Sequencer: the clamped sums of the active steps.
+    void runSequencer (double position, float& seqHp, float& seqLp)
+    {
+        const float offset = -1024.0f + (1024.0f - -1024.0f) * parameters.offset;
+        const double pos = position + 0.01 + (double) offset;
+        seqHp = seqLp = 0.0f;
+        double z = 1.0;
+        for (int j = 0; j < 10; ++j)
+        {
+            const double m = pos * z;
+            const bool active = m - std::floor (m) < 0.5;
+            const float h = parameters.stepHp[j] - 0.5f, l = parameters.stepLp[j] - 0.5f;
+            if (h < -0.001f || h > 0.001f || l < -0.001f || l > 0.001f)
+            {
+                modulationActive = true;
+                if (active)
+                {
+                    seqHp += std::fabs (h) * h * 20.0f;
+                    seqLp += std::fabs (l) * l * 20.0f;
+                }
+            }
+            z *= 0.5;
+        }
+        seqHp = std::min (std::max (seqHp, -2.0f), 2.0f);
+        seqLp = std::min (std::max (seqLp, -2.0f), 2.0f);
+    }
+
+    void lfoPrePass (double controlRate, double position)
+    {
+        for (int k = 0; k < 6; ++k)
+        {
+            const auto& p = parameters.lfo[k];
+            auto& lfo = lfos[k];
+            const int sync = choiceIndex (p.sync, 10);
+            const float o = (float) (k ^ 55) * 0.001f;
+            wobbleIncrement[k] = 0.0f;
+            wobbleAmount[k] = 0.0f;
+            if (sync == 1)
+            {
+                wobbleIncrement[k] = (float) (std::exp ((o + 0.2297f) * p.speed * 5.7037826f - 4.6051702f) / controlRate);
+                wobbleAmount[k] = 0.01f;
+            }
+            else if (sync == 2)
+            {
+                wobbleIncrement[k] = (float) (std::exp ((o + 0.3297f) * p.speed * 5.857933f - 4.6051702f) / controlRate);
+                wobbleAmount[k] = 0.12f;
+            }
+            else if (sync == 3)
+            {
+                const float length = noteLength (k);
+                const double cycles = position / (double) length + 0.5 - (double) p.phase;
+                const float target = (float) (cycles - std::floor (cycles));
+                float d = (lfo.phase - target) - std::floor (lfo.phase - target);
+                if (d >= 0.5f)
+                    d = 1.0f - d;
+                if (d >= 0.01f / length)
+                {
+                    ++tempoResyncs;
+                    lfo.lockPhase = lfo.phase = lfo.phase2 = lfo.phase3 = target;
+                    lfo.walkValue = 0.0f;
+                }
+            }
+            lfo.curvePower = 1.0f / std::exp ((2.0f * p.curve - 1.0f) * 1.7f);
+        }
+    }
+
+    void lfoPass (double controlRate, double position, double tempo, float (&sums)[4])
+    {
+        const auto active = [] (float depth) { return depth < -0.01f || depth > 0.01f; };
+        for (int k = 0; k < 6; ++k)
+        {
+            const auto& p = parameters.lfo[k];
+            auto& lfo = lfos[k];
+
+            wobblePhase[k] += wobbleIncrement[k];
+            if (wobblePhase[k] >= 1.0f)
+                wobblePhase[k] = 0.0f;
+            lfo.smoother.advance();
+            lfo.phase += lfo.increment;
+            lfo.phase2 += lfo.increment2;
+            lfo.phase3 += lfo.increment3;
+            if (lfo.shape == 5)
+            {
+                const double x = std::uniform_real_distribution<double> (-1.0, 1.0) (lfo.generator);
+                lfo.walkValue = (float) std::min (std::max ((double) lfo.walkValue + (double) lfo.walkStep * x, -1.0), 1.0);
+                lfo.lockPhase += lfo.increment;
+            }
+            if (lfo.hostLocked && (lfo.shape == 6 || lfo.shape == 7))
+            {
+                ++hostLockedSteps;
+                float d = std::fabs (lfo.lockPhase - lfo.phase);
+                if (d >= 0.5f)
+                    d = -d;
+                if (lfo.phase < lfo.lockPhase)
+                {
+                    lfo.phase += d * lfo.increment;
+                    if (lfo.phase > lfo.lockPhase)
+                        lfo.phase = lfo.lockPhase;
+                }
+                else if (lfo.phase > lfo.lockPhase)
+                {
+                    lfo.phase -= d * lfo.increment;
+                    if (lfo.phase < lfo.lockPhase)
+                        lfo.phase = lfo.lockPhase;
+                }
+            }
+            for (float* q : { &lfo.phase, &lfo.phase2, &lfo.phase3, &lfo.lockPhase })
+                if (*q >= 1.0f)
+                    *q -= 1.0f;
+            ++shapeSteps[std::min (std::max (lfo.shape, 0), 7)];
+
+            const float out = lfo.output();
+            const float depths[4] { p.toHpFreq, p.toLpFreq, p.toHpReso, p.toLpReso };
+            for (int t = 0; t < 4; ++t)
+            {
+                const float depth = 2.0f * depths[t] - 1.0f;
+                if (active (depth))
+                    modulationActive = true;
+                sums[t] += depth * out;
+            }
+
+            const int j = (k + 5) % 6;
+            const float a = 2.0f * parameters.lfo[j].toNext - 1.0f;
+            float factor = 1.0f;
+            if (active (a))
+            {
+                ++ringSteps;
+                const float v = lfos[j].output() * a * 0.5f + 1.0f;
+                factor = v * v;
+            }
+            if (wobbleAmount[k] >= 0.01f)
+            {
+                ++wobblingSteps;
+                const float w = tri (wobblePhase[k]) * wobbleAmount[k] + 1.0f;
+                factor *= w * w;
+            }
+            if (std::isnan (factor))
+                factor = 0.01f;
+            factor = std::min (std::max (factor, 0.01f), 1.99f);
+
+            float tempoRate = 0.0f;
+            if (choiceIndex (p.sync, 10) == 3)
+            {
+                tempoRate = (float) (tempo / (double) noteLength (k) / 60.0);
+                factor = 1.0f;
+            }
+
+            // setupLfo
+            const float fs = (float) controlRate;
+            float rate = tempoRate;
+            if (rate == 0.0f || std::isnan (rate))
+                rate = std::exp (p.speed * factor * factor * 6.9077554f - 3.912023f);
+            lfo.depth = 1.0f;
+            const int shape = choiceIndex (p.shape, 30);
+            if (shape >= 1 && shape <= 5)
+                lfo.setRate (shape, fs, rate);
+            else if (shape == 6 || shape == 7)
+            {
+                lfo.setRate (shape, fs, 0.0f);
+                if (transportAvailable)
+                    lockToHost (fs, shape == 6 ? 1.0f : 16.0f, position, tempo);
+            }
+            else
+                lfo.setRate (0, fs, rate);
+        }
+    }
+
+    bool transportAvailable = true;
 
     static void decodeSlope (float value, int& order, float& bandwidth)
     {
@@ -266,13 +614,27 @@ struct Engine
         if (hostRate > 999.0 && hostRate < 10000000001.0)
             engineSampleRate = hostRate;
         const double controlRate = 1.0 * engineSampleRate;
+        modulationActive = false;
+
+        const double position = transportAvailable ? transport.at (transport.blockStart + frameInBlock) : 0.0;
+        const double tempo = transportAvailable ? transport.bpm : 0.0;
+        if (! transportAvailable || position == 0.0)
+            for (auto& lfo : lfos)
+                lfo.reset();
+
+        lfoPrePass (controlRate, position);
 
         decodeSlope (parameters.hpMode, hpOrder, hpPeakBandwidth);
         decodeSlope (parameters.lpMode, lpOrder, lpPeakBandwidth);
 
-        const float sumHpFreq = 0.0f, sumLpFreq = 0.0f, sumHpReso = 0.0f, sumLpReso = 0.0f;
+        float seqHp = 0.0f, seqLp = 0.0f;
+        runSequencer (position, seqHp, seqLp);
+        float sums[4] { seqHp, seqLp, 0.0f, 0.0f };
+        lfoPass (controlRate, position, tempo, sums);
+        const float sumHpFreq = sums[0], sumLpFreq = sums[1], sumHpReso = sums[2], sumLpReso = sums[3];
+        modulatedUpdates += modulationActive ? 1 : 0;
 
-        const float glideTime = 0.02f;
+        const float glideTime = modulationActive ? 0.004f : 0.02f;
         const float r = (float) controlRate;
         for (auto* s : { &hpFreqSmoother, &lpFreqSmoother, &hpResoSmoother, &lpResoSmoother })
             s->step = r > 0.0f ? std::fabs (s->target - s->current) / (r * glideTime) : 1.0e20f;
@@ -311,7 +673,7 @@ struct Engine
         }
 
         const auto far = [] (const Follower& s, float tolerance) { return std::fabs (s.target - s.current) > tolerance; };
-        if (far (hpFreqSmoother, 0.0002f) || far (lpFreqSmoother, 0.0002f) || far (hpResoSmoother, 0.0003f)
+        if (modulationActive || far (hpFreqSmoother, 0.0002f) || far (lpFreqSmoother, 0.0002f) || far (hpResoSmoother, 0.0003f)
             || far (lpResoSmoother, 0.0003f))
             refreshRequested = true;
     }
@@ -373,9 +735,11 @@ struct Engine
     }
 
     // One block, as the processor base runs it, with denormals flushed.
-    void processBlock (float* left, float* right, int frames)
+    void processBlock (float* left, float* right, int frames, const HostReport& report)
     {
         juce::ScopedNoDenormals noDenormals;
+        transport.beginBlock (report, frames, hostRate > 999.0 && hostRate < 10000000001.0 ? hostRate : engineSampleRate);
+        frameInBlock = 0;
         for (int i = 0; i < frames; ++i)
         {
             const float inLeft = ! (left[i] >= -30.0f) ? -30.0f : std::min (left[i], 20.0f);
@@ -387,6 +751,7 @@ struct Engine
                 updateEngine();
             }
             processStereoSample (inLeft, inRight, left[i], right[i]);
+            ++frameInBlock;
         }
     }
 };
@@ -427,6 +792,23 @@ struct Scenario
     double sampleRate;
     unsigned seed;
     double seconds;
+    bool modulated;
+};
+
+// A host whose transport the test moves block by block.
+struct TestPlayHead : juce::AudioPlayHead
+{
+    model::HostReport report;
+
+    juce::Optional<PositionInfo> getPosition() const override
+    {
+        PositionInfo info;
+        info.setIsPlaying (report.playing);
+        info.setBpm (report.bpm);
+        info.setPpqPosition (report.ppq);
+        info.setTimeSignature (juce::AudioPlayHead::TimeSignature { report.numerator, report.denominator });
+        return info;
+    }
 };
 
 void PrintTo (const Scenario& scenario, std::ostream* os)
@@ -447,8 +829,16 @@ TEST_P (EngineEquivalence, OutputMatchesAPlainModelBitForBit)
     processor->setRateAndBufferSizeDetails (scenario.sampleRate, 4096);
     processor->prepareToPlay (scenario.sampleRate, 4096);
 
+    TestPlayHead playHead;
+    processor->setPlayHead (&playHead);
+
     model::Engine engine;
     engine.hostRate = scenario.sampleRate;
+    for (int k = 0; k < 6; ++k)
+    {
+        processor->lfos[(size_t) k].seed (100u * scenario.seed + (unsigned) k);
+        engine.lfos[k].generator.seed (100u * scenario.seed + (unsigned) k);
+    }
     Automation automation { *processor, engine };
     auto& values = engine.parameters;
 
@@ -484,6 +874,107 @@ TEST_P (EngineEquivalence, OutputMatchesAPlainModelBitForBit)
     automation.setUnwatched (*processor->lpMode, values.lpMode, 3.0f / 9.0f);
     if (HasFatalFailure())
         return;
+
+    // Modulation: LFO and step parameters, mostly away from neutral; now and
+    // then everything neutral but the ring, or a sweep of the rarer settings.
+    const auto depthValue = [&]
+    {
+        const int pick = (int) (random() % 10);
+        return pick == 0 ? uniform (0.495f, 0.505f) : pick == 1 ? (float) (random() % 2) : uniform (0.0f, 1.0f);
+    };
+    const int shapes[] { 0, 1, 2, 3, 4, 5, 6, 7, 12 };
+    int plannedSegment = -1;
+    const auto automateModulation = [&] (int at)
+    {
+        // Every shape and sync type on every LFO in turn, in nine stretches.
+        const int segment = (int) ((std::int64_t) at * 9 / totalFrames);
+        if (segment != plannedSegment)
+        {
+            plannedSegment = segment;
+            for (size_t n = 0; n < 6; ++n)
+            {
+                automation.setUnwatched (*processor->lfoShape[n], values.lfo[n].shape,
+                                         (float) shapes[(n + (size_t) segment) % 9] / 29.0f);
+                automation.setUnwatched (*processor->lfoSync[n], values.lfo[n].sync,
+                                         (float) ((n + (size_t) segment) % 4) / 9.0f);
+            }
+        }
+        const int k = (int) (random() % 6);
+        auto& v = values.lfo[k];
+        const auto i = (size_t) k;
+        const auto unwatched = [&] (juce::AudioParameterFloatBrantix* parameter, float& modelValue, float value)
+        { automation.setUnwatched (*parameter, modelValue, value); };
+        if (chance (0.1f))
+            unwatched (processor->lfoShape[i], v.shape, (float) shapes[random() % 9] / 29.0f);
+        if (chance (0.1f))
+            unwatched (processor->lfoSync[i], v.sync, chance (0.9f) ? (float) (random() % 4) / 9.0f : uniform (0.0f, 1.0f));
+        if (chance (0.3f))
+            unwatched (processor->lfoMode[i], v.mode, (float) (random() % 17) / 16.0f);
+        if (chance (0.3f))
+            unwatched (processor->lfoSpeed[i], v.speed, chance (0.1f) ? (float) (random() % 2) : uniform (0.0f, 1.0f));
+        if (chance (0.2f))
+            unwatched (processor->lfoPhase[i], v.phase, uniform (0.0f, 1.0f));
+        if (chance (0.3f))
+            unwatched (processor->lfoCurve[i], v.curve, chance (0.2f) ? 0.5f : uniform (0.0f, 1.0f));
+        if (chance (0.3f))
+        {
+            unwatched (processor->lfoToHpFreq[i], v.toHpFreq, depthValue());
+            unwatched (processor->lfoToLpFreq[i], v.toLpFreq, depthValue());
+            unwatched (processor->lfoToHpReso[i], v.toHpReso, depthValue());
+            unwatched (processor->lfoToLpReso[i], v.toLpReso, depthValue());
+        }
+        if (chance (0.3f))
+            unwatched (processor->lfoToNextLfo[i], v.toNext, depthValue());
+        if (chance (0.3f))
+        {
+            const auto j = random() % 10;
+            unwatched (processor->seqToHpFreq[j], values.stepHp[j], chance (0.2f) ? uniform (0.4995f, 0.5005f) : uniform (0.0f, 1.0f));
+            unwatched (processor->seqToLpFreq[j], values.stepLp[j], chance (0.2f) ? uniform (0.4995f, 0.5005f) : uniform (0.0f, 1.0f));
+        }
+        if (chance (0.05f))
+            unwatched (processor->seqOffset, values.offset, 0.5f + uniform (-8.0f, 8.0f) / 2048.0f);
+        if (chance (0.02f))
+        {
+            // Nothing near the filters moves: only the ring, which alone does
+            // not keep the engine updating every frame.
+            for (size_t n = 0; n < 6; ++n)
+            {
+                unwatched (processor->lfoToHpFreq[n], values.lfo[n].toHpFreq, 0.5f);
+                unwatched (processor->lfoToLpFreq[n], values.lfo[n].toLpFreq, 0.5f);
+                unwatched (processor->lfoToHpReso[n], values.lfo[n].toHpReso, 0.5f);
+                unwatched (processor->lfoToLpReso[n], values.lfo[n].toLpReso, 0.5f);
+            }
+            for (size_t n = 0; n < 10; ++n)
+            {
+                unwatched (processor->seqToHpFreq[n], values.stepHp[n], 0.5f);
+                unwatched (processor->seqToLpFreq[n], values.stepLp[n], 0.5f);
+            }
+        }
+    };
+
+    // The host's transport: plays from 0, now and then stops, loops back,
+    // jumps ahead by half a bar, changes tempo or time signature. It reports
+    // positions it adds up itself, a little apart from the engine's own.
+    auto& report = playHead.report;
+    report.playing = scenario.modulated;
+    const auto moveTransport = [&] (int)
+    {
+        if (! scenario.modulated)
+            return;
+        const int event = (int) (random() % 400);
+        if (event == 0)
+            report.playing = ! report.playing;
+        else if (event == 1)
+            report.ppq = std::max (0.0, std::floor (report.ppq / 4.0) * 4.0 - 4.0);  // loop back a bar
+        else if (event == 2)
+            report.ppq += 2.0;
+        else if (event == 3)
+            report.bpm = report.bpm == 120.0 ? 93.5 : 120.0;
+        else if (event == 4)
+            report.numerator = report.numerator == 4 ? 3 : 4;
+        else if (event == 5)
+            report.ppq = 0.0;
+    };
 
     int start = 0;
     bool quietBefore = false;
@@ -523,6 +1014,12 @@ TEST_P (EngineEquivalence, OutputMatchesAPlainModelBitForBit)
         }
         quietBefore = quiet;
 
+        if (scenario.modulated && (! quiet || chance (0.5f)))
+            automateModulation (start);
+        if (HasFatalFailure())
+            return;
+        moveTransport (frames);
+
         // The filter type follows a plan: both named types, twice each, and
         // indexes without an entry (0.3 rounds to 3).
         const float typePlan[] { 0.0f, 1.0f / 9.0f, 0.3f, 0.0f, 1.0f / 9.0f, 0.0f };
@@ -535,7 +1032,9 @@ TEST_P (EngineEquivalence, OutputMatchesAPlainModelBitForBit)
         float* channels[] { productLeft.data() + start, productRight.data() + start };
         juce::AudioBuffer<float> buffer (channels, 2, frames);
         processor->processBlock (buffer, midi);
-        engine.processBlock (modelLeft.data() + start, modelRight.data() + start, frames);
+        engine.processBlock (modelLeft.data() + start, modelRight.data() + start, frames, playHead.report);
+        if (playHead.report.playing)
+            playHead.report.ppq += frames * playHead.report.bpm / 60.0 / scenario.sampleRate;
 
         for (int i = start; i < start + frames; ++i)
         {
@@ -552,11 +1051,24 @@ TEST_P (EngineEquivalence, OutputMatchesAPlainModelBitForBit)
     EXPECT_GT (engine.butterworthFrames, totalFrames / 10);
     EXPECT_GT (engine.ladderFrames, totalFrames / 10);
     EXPECT_GT (engine.peakInjections, totalFrames / 10);
+    if (scenario.modulated)
+    {
+        EXPECT_GT (engine.modulatedUpdates, totalFrames / 2);
+        EXPECT_GT (engine.hostLockedSteps, 1000);
+        EXPECT_GT (engine.tempoResyncs, 10);
+        EXPECT_GT (engine.wobblingSteps, 1000);
+        EXPECT_GT (engine.ringSteps, 1000);
+        for (int shape = 0; shape < 8; ++shape)
+            EXPECT_GT (engine.shapeSteps[shape], 1000) << "shape " << shape;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P (
     LongAutomatedSignals, EngineEquivalence,
-    ::testing::Values (Scenario { "rate48k", 48000.0, 1u, 6.0 }, Scenario { "rate44k1", 44100.0, 2u, 4.0 },
-                       Scenario { "rate96k", 96000.0, 3u, 3.0 }),
+    ::testing::Values (Scenario { "rate48k", 48000.0, 1u, 6.0, false }, Scenario { "rate44k1", 44100.0, 2u, 4.0, false },
+                       Scenario { "rate96k", 96000.0, 3u, 3.0, false },
+                       Scenario { "modulated48k", 48000.0, 4u, 12.0, true },
+                       Scenario { "modulated44k1", 44100.0, 5u, 8.0, true },
+                       Scenario { "modulated96k", 96000.0, 6u, 6.0, true }),
     [] (const ::testing::TestParamInfo<Scenario>& scenarioInfo) { return std::string (scenarioInfo.param.name); });
 } // namespace
