@@ -231,6 +231,7 @@ struct Ladder
 // The host's report for one block.
 struct HostReport
 {
+    bool answered = true;
     bool playing = false;
     double bpm = 120.0, ppq = 0.0;
     int numerator = 4, denominator = 4;
@@ -242,7 +243,7 @@ struct HostReport
 // transport, the tempo or the rate changed.
 struct Transport
 {
-    bool playing = false, anchored = false;
+    bool available = false, playing = false, anchored = false;
     double bpm = 120.0, rate = 0.0, anchorPpq = 0.0;
     std::int64_t anchorFrame = 0, blockStart = 0, nextBlockStart = 0;
     int numerator = 4, denominator = 4;
@@ -256,6 +257,14 @@ struct Transport
     {
         blockStart = nextBlockStart;
         nextBlockStart += frames;
+        available = report.answered;
+        if (! available)
+        {
+            // No position: everything stands at 0 until the host answers.
+            playing = anchored = false;
+            anchorPpq = 0.0;
+            return;
+        }
         const bool nowPlaying = report.playing && report.bpm > 0.0 && frameRate > 0.0;
         const bool continues = anchored && nowPlaying && playing && report.bpm == bpm && frameRate == rate
                                && std::fabs (at (blockStart) - report.ppq) <= 1.0e-7;
@@ -589,7 +598,7 @@ struct Engine
             else if (shape == 6 || shape == 7)
             {
                 lfo.setRate (shape, fs, 0.0f);
-                if (transportAvailable)
+                if (transport.available)
                     lockToHost (fs, shape == 6 ? 1.0f : 16.0f, position, tempo);
             }
             else
@@ -597,7 +606,6 @@ struct Engine
         }
     }
 
-    bool transportAvailable = true;
 
     static void decodeSlope (float value, int& order, float& bandwidth)
     {
@@ -616,9 +624,9 @@ struct Engine
         const double controlRate = 1.0 * engineSampleRate;
         modulationActive = false;
 
-        const double position = transportAvailable ? transport.at (transport.blockStart + frameInBlock) : 0.0;
-        const double tempo = transportAvailable ? transport.bpm : 0.0;
-        if (! transportAvailable || position == 0.0)
+        const double position = transport.available ? transport.at (transport.blockStart + frameInBlock) : 0.0;
+        const double tempo = transport.available ? transport.bpm : 0.0;
+        if (! transport.available || position == 0.0)
             for (auto& lfo : lfos)
                 lfo.reset();
 
@@ -802,6 +810,8 @@ struct TestPlayHead : juce::AudioPlayHead
 
     juce::Optional<PositionInfo> getPosition() const override
     {
+        if (! report.answered)
+            return {};
         PositionInfo info;
         info.setIsPlaying (report.playing);
         info.setBpm (report.bpm);
@@ -953,7 +963,8 @@ TEST_P (EngineEquivalence, OutputMatchesAPlainModelBitForBit)
     };
 
     // The host's transport: plays from 0, now and then stops, loops back,
-    // jumps ahead by half a bar, changes tempo or time signature. It reports
+    // jumps ahead by half a bar, changes tempo or time signature, or fails to
+    // answer for a few blocks. It reports
     // positions it adds up itself, a little apart from the engine's own.
     auto& report = playHead.report;
     report.playing = scenario.modulated;
@@ -971,12 +982,19 @@ TEST_P (EngineEquivalence, OutputMatchesAPlainModelBitForBit)
         else if (event == 3)
             report.bpm = report.bpm == 120.0 ? 93.5 : 120.0;
         else if (event == 4)
-            report.numerator = report.numerator == 4 ? 3 : 4;
+        {
+            const int signatures[][2] { { 4, 4 }, { 3, 4 }, { 6, 8 }, { 7, 8 } };
+            const auto& next = signatures[random() % 4];
+            report.numerator = next[0];
+            report.denominator = next[1];
+        }
+        else if (event == 6 || (! report.answered && event < 100))
+            report.answered = ! report.answered;  // the query fails for a while
         else if (event == 5)
             report.ppq = 0.0;
     };
 
-    int start = 0;
+    int start = 0, unansweredBlocks = 0;
     bool quietBefore = false;
     while (start < totalFrames)
     {
@@ -1033,6 +1051,7 @@ TEST_P (EngineEquivalence, OutputMatchesAPlainModelBitForBit)
         juce::AudioBuffer<float> buffer (channels, 2, frames);
         processor->processBlock (buffer, midi);
         engine.processBlock (modelLeft.data() + start, modelRight.data() + start, frames, playHead.report);
+        unansweredBlocks += playHead.report.answered ? 0 : 1;
         if (playHead.report.playing)
             playHead.report.ppq += frames * playHead.report.bpm / 60.0 / scenario.sampleRate;
 
@@ -1054,6 +1073,7 @@ TEST_P (EngineEquivalence, OutputMatchesAPlainModelBitForBit)
     if (scenario.modulated)
     {
         EXPECT_GT (engine.modulatedUpdates, totalFrames / 2);
+        EXPECT_GT (unansweredBlocks, 0);
         EXPECT_GT (engine.hostLockedSteps, 1000);
         EXPECT_GT (engine.tempoResyncs, 10);
         EXPECT_GT (engine.wobblingSteps, 1000);
