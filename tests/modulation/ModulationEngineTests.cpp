@@ -88,36 +88,27 @@ TEST (LfoShapes, IndexesWithoutAnEntryPlayAsSine)
     EXPECT_EQ (p.lfos[1].shape.load(), 2);
 }
 
-TEST (LfoShapes, BrownianWalksDifferBetweenInstances)
+// Where a Brownian LFO has walked after 2000 frames; a seed of 0 leaves the
+// generators as the processor seeded them.
+float brownianWalk (std::uint32_t seed)
 {
-    auto walk = []
-    {
-        CountingProcessor p;
-        Rig rig (p);
-        rig.head.ppq = 3.0;
-        set (p.lfoShape[0], entry (p.lfoShape[0], 5));
-        set (p.lfoToHpFreq[0], 1.0f);
-        rig.run (2000);
-        return p.lfos[0].walkValue.load();
-    };
-    EXPECT_NE (walk(), walk());
+    CountingProcessor p;
+    if (seed != 0)
+        for (auto& lfo : p.lfos)
+            lfo.seed (seed);
+    Rig rig (p);
+    rig.head.ppq = 3.0;
+    set (p.lfoShape[0], entry (p.lfoShape[0], 5));
+    set (p.lfoToHpFreq[0], 1.0f);
+    rig.run (2000);
+    return p.lfos[0].walkValue.load();
 }
 
-TEST (LfoShapes, SeededWalksRepeat)
+TEST (LfoShapes, BrownianWalksDifferBetweenInstancesAndRepeatWhenSeeded)
 {
-    auto walk = []
-    {
-        CountingProcessor p;
-        for (auto& lfo : p.lfos)
-            lfo.seed (42);
-        Rig rig (p);
-        rig.head.ppq = 3.0;
-        set (p.lfoShape[0], entry (p.lfoShape[0], 5));
-        set (p.lfoToHpFreq[0], 1.0f);
-        rig.run (2000);
-        return p.lfos[0].walkValue.load();
-    };
-    EXPECT_EQ (walk(), walk());
+    EXPECT_NE (brownianWalk (0), brownianWalk (0));
+    EXPECT_EQ (brownianWalk (42), brownianWalk (42));
+    EXPECT_NE (brownianWalk (42), 0.0f);
 }
 
 TEST (LfoTransport, WithoutAPositionTheLfosStandStill)
