@@ -566,6 +566,10 @@ void MainAudioProcessorEditor::refreshControls()
 
     for (auto* knob : knobs)
         knob->setValue (base (knob->getParameter()).getValue(), juce::dontSendNotification);
+
+    // A sync type set by automation or a loaded state swaps the rate knobs too.
+    for (int k = 0; k < numLfoColumns; ++k)
+        updateRateKnobs (k);
 }
 
 void MainAudioProcessorEditor::updateIndicators()
@@ -616,6 +620,29 @@ void MainAudioProcessorEditor::timerCallback()
     ++tickCount;
     if (tickCount % 4096 == 1)
         repaint();
+
+    repaintChangedLeds();
+}
+
+void MainAudioProcessorEditor::repaintChangedLeds()
+{
+    // The LEDs are painted over the children; when one goes on or off, its
+    // corner is repainted now rather than at the next full repaint.
+    const bool lfosBusy = showLfos && mainProcessor.refreshRequested.load (std::memory_order_relaxed);
+    const std::array<bool, 3> now { mainProcessor.hpMode->getChoiceIndex() > 0,
+                                    mainProcessor.lpMode->getChoiceIndex() > 0, lfosBusy };
+    const auto around = [this] (const juce::Component& column)
+    { return juce::Rectangle<int> (ledPosition (column), ledPosition (column) + juce::Point<int> (9, 9)).expanded (6); };
+
+    if (now[0] != ledsShown[0])
+        repaint (around (highpassPanel));
+    if (now[1] != ledsShown[1])
+        repaint (around (lowpassPanel));
+    if (now[2] != ledsShown[2])
+        for (const auto& panel : lfoPanels)
+            repaint (around (panel));
+
+    ledsShown = now;
 }
 
 juce::Point<int> MainAudioProcessorEditor::ledPosition (const juce::Component& column) const

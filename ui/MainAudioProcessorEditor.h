@@ -138,6 +138,7 @@ private:
     void paintLed (juce::Graphics& g, int x, int y) const;
     juce::Point<int> ledPosition (const juce::Component& column) const;
     float randomDraw();
+    void repaintChangedLeds();
     // A write from a button: one complete gesture for the host.
     void writeParameter (juce::AudioProcessorParameter& parameter, float value);
     void endGestures();
@@ -146,6 +147,9 @@ private:
     juce::Array<juce::AudioProcessorParameter*> gestureParameters;
 
     MainAudioProcessor& mainProcessor;
+
+    // Which LEDs the last tick saw lit: highpass, lowpass, the LFO columns.
+    std::array<bool, 3> ledsShown {};
 
     // The Randomize button's source: 0..32767, as the runtime library's rand.
     std::mt19937 randomSource { std::random_device {}() };

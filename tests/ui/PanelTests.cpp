@@ -74,10 +74,13 @@ TEST (LfoColumnTest, TheSyncKnobSwapsTheRateKnobsAndRestartsItsLfo)
     EXPECT_TRUE (column.speedKnob.isVisible());
     EXPECT_FALSE (column.noteValueKnob.isVisible());
 
-    // Host automation alone does not swap the knobs; reopening does.
+    // Host automation (or a loaded state) swaps them at the next tick, without restarting the LFO.
+    processor.lfos[4].phase = 0.5f;
     processor.lfoSync[4]->setValueNotifyingHost (3.0f / 9.0f);
     editor->timerCallback();
-    EXPECT_TRUE (editor->lfoColumns[4].speedKnob.isVisible());
+    EXPECT_FALSE (editor->lfoColumns[4].speedKnob.isVisible());
+    EXPECT_TRUE (editor->lfoColumns[4].noteValueKnob.isVisible());
+    EXPECT_EQ (processor.lfos[4].phase.load(), 0.5f);
     auto reopened = openEditor (processor);
     EXPECT_TRUE (reopened->lfoColumns[4].noteValueKnob.isVisible());
     EXPECT_FALSE (reopened->lfoColumns[4].speedKnob.isVisible());
@@ -388,5 +391,66 @@ TEST (IndicatorTest, LedsShowTheSlopesInUseAndTheBusyEngine)
     image = picture();
     for (int k = 0; k < 6; ++k)
         EXPECT_FALSE (isLit (image, 273 + 127 * k, 46)) << "LFO " << k + 1;
+}
+// Records what the editor asks to have repainted.
+struct RepaintRecorder : juce::CachedComponentImage
+{
+    void paint (juce::Graphics&) override {}
+    bool invalidateAll() override
+    {
+        everything = true;
+        return true;
+    }
+    bool invalidate (const juce::Rectangle<int>& area) override
+    {
+        areas.add (area);
+        return true;
+    }
+    void releaseResources() override {}
+
+    bool covers (juce::Point<int> p) const { return everything || areas.containsPoint (p); }
+    void clear()
+    {
+        everything = false;
+        areas.clear();
+    }
+
+    bool everything = false;
+    juce::RectangleList<int> areas;
+};
+
+TEST (IndicatorTest, AnLedThatChangesIsRepaintedAtTheNextTickAndAnIdleEditorRepaintsNothing)
+{
+    MainAudioProcessor processor;
+    auto editor = openEditor (processor);
+    editor->setVisible (true); // as the host shows it
+    click (editor->showLfosToggle);
+    auto* recorder = new RepaintRecorder;
+    editor->setCachedComponentImage (recorder);
+
+    editor->timerCallback();
+    EXPECT_TRUE (recorder->everything) << "the first tick repaints the whole editor";
+    editor->timerCallback();
+
+    recorder->clear();
+    for (int i = 0; i < 5; ++i)
+        editor->timerCallback();
+    EXPECT_FALSE (recorder->everything);
+    EXPECT_TRUE (recorder->areas.isEmpty()) << "nothing changed, nothing to repaint";
+
+    const juce::Point<int> highpassLed { 23, 50 }, lowpassLed { 150, 50 }, lfo4Led { 273 + 127 * 3 + 4, 50 };
+
+    processor.hpMode->setValueNotifyingHost (0.0f);
+    recorder->clear();
+    editor->timerCallback();
+    EXPECT_TRUE (recorder->covers (highpassLed));
+    EXPECT_FALSE (recorder->covers (lowpassLed));
+
+    processor.refreshRequested = false;
+    recorder->clear();
+    editor->timerCallback();
+    EXPECT_TRUE (recorder->covers (lfo4Led)) << "the LFO LEDs go out when the engine rests";
+
+    editor->setCachedComponentImage (nullptr);
 }
 } // namespace
