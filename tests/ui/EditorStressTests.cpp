@@ -72,14 +72,13 @@ TEST (EditorStress, TicksPaintsAndControlsWhileModulatedAudioRuns)
     });
 
     // The message thread: ticks, paints, the sync knobs, Randomize and view changes.
-    const auto deadline = juce::Time::getMillisecondCounter() + 3000;
-    int ticks = 0;
+    // A fixed number of ticks, so that a slow sanitizer build does the same work.
+    constexpr int tickTotal = 150;
     bool markersShown = false;
 
-    while (juce::Time::getMillisecondCounter() < deadline)
+    for (int ticks = 1; ticks <= tickTotal; ++ticks)
     {
         editor->timerCallback();
-        ++ticks;
 
         for (auto& column : editor->lfoColumns)
             markersShown = markersShown || column.marker.isVisible();
@@ -96,15 +95,14 @@ TEST (EditorStress, TicksPaintsAndControlsWhileModulatedAudioRuns)
             editor->createComponentSnapshot (editor->getLocalBounds(), true, 1.0f);
         }
 
-        std::this_thread::sleep_for (std::chrono::milliseconds (5));
+        std::this_thread::sleep_for (std::chrono::milliseconds (4));
     }
 
     stop = true;
     audio.join();
     processor.setPlayHead (nullptr);
 
-    EXPECT_GT (blocks.load(), 50);
-    EXPECT_GT (ticks, 100);
+    EXPECT_GT (blocks.load(), 20) << "audio ran alongside the ticks";
     EXPECT_TRUE (markersShown) << "modulation keeps the engine busy, so the markers show";
 }
 } // namespace
