@@ -102,6 +102,11 @@ void MainAudioProcessor::runLfoPrePass (double controlRate) noexcept
 
 void MainAudioProcessor::runLfoPass (double controlRate, float (&sums)[4]) noexcept
 {
+    // This pass's output of the previous LFO and the shape it had then: its
+    // output for the ring is the same value unless its set-up changed the shape.
+    float previousOutput = 0.0f;
+    std::int32_t previousShape = -1;
+
     for (int k = 0; k < numLfos; ++k)
     {
         auto& lfo = lfos[(size_t) k];
@@ -153,6 +158,7 @@ void MainAudioProcessor::runLfoPass (double controlRate, float (&sums)[4]) noexc
                 *p -= 1.0f;
 
         const float out = lfo.getOutput();
+        const std::int32_t outputShape = lfo.shape;
 
         const juce::AudioParameterFloatBrantix* depths[] { lfoToHpFreq[i], lfoToLpFreq[i], lfoToHpReso[i], lfoToLpReso[i] };
         for (int t = 0; t < 4; ++t)
@@ -168,7 +174,11 @@ void MainAudioProcessor::runLfoPass (double controlRate, float (&sums)[4]) noexc
         const float ringDepth = 2.0f * lfoToNextLfo[previous]->get() - 1.0f;
         float factor = 1.0f;
         if (isActiveDepth (ringDepth))
-            factor = squared (lfos[previous].getOutput() * ringDepth * 0.5f + 1.0f);
+        {
+            const bool known = k > 0 && lfos[previous].shape == previousShape;
+            const float previousLfo = known ? previousOutput : lfos[previous].getOutput();
+            factor = squared (previousLfo * ringDepth * 0.5f + 1.0f);
+        }
 
         // "Wobbly" (amount 0.01) wobbles gently, "Drunk" (0.12) clearly.
         if (wobbleAmount[i] >= 0.01f)
@@ -184,6 +194,9 @@ void MainAudioProcessor::runLfoPass (double controlRate, float (&sums)[4]) noexc
         }
 
         setupLfo (k, (float) controlRate, factor, tempoRate);
+
+        previousOutput = out;
+        previousShape = outputShape;
     }
 }
 
