@@ -26,6 +26,12 @@ void GrungeLadder::setup (double sampleRate, double frequency, std::uint32_t sta
         pole = (2.0 * sampleRate - omega) / (2.0 * sampleRate + omega);
     else
         pole = 0.0;
+    // Above rate / pi the pole would turn negative: the stages would then boost
+    // the top of the spectrum instead of passing it (a lowpass at 40 kHz and a
+    // 44.1 kHz rate adds over 70 dB near half the rate). Such cutoffs behave
+    // as the fully open limit, where the pole is 0.
+    if (pole < 0.0)
+        pole = 0.0;
     oneMinusPole = 1.0 - pole;
 
     const double squared = driveAmount * driveAmount;

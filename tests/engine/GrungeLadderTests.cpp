@@ -2,6 +2,7 @@
 
 #include "FilterTestSupport.h"
 
+#include <algorithm>
 #include <cmath>
 #include <complex>
 #include <limits>
@@ -11,10 +12,11 @@ using namespace filter_test;
 namespace
 {
 
+// Cutoffs above rate / pi stop at the open limit, pole 0.
 double poleFor (double rate, double frequency)
 {
     const double omega = 2.0 * pi * frequency;
-    return (2.0 * rate - omega) / (2.0 * rate + omega);
+    return std::max (0.0, (2.0 * rate - omega) / (2.0 * rate + omega));
 }
 
 double firstOutput (GrungeLadder& ladder, double step)
@@ -26,6 +28,28 @@ double firstOutput (GrungeLadder& ladder, double step)
 }
 
 } // namespace
+
+// Fully open or beyond, the ladder must never lift the top of the spectrum.
+TEST (GrungeLadder, HighCutoffsNeverBoostHalfTheRate)
+{
+    for (const double rate : { 8000.0, 44100.0, 48000.0, 96000.0 })
+        for (const double frequency : { rate / pi, rate / 2.0, 40000.0 })
+            for (const bool highpass : { false, true })
+            {
+                SCOPED_TRACE (testing::Message() << rate << " Hz rate, " << frequency << " Hz, "
+                                                 << (highpass ? "highpass" : "lowpass"));
+                GrungeLadder ladder;
+                ladder.setup (rate, frequency, 8, highpass, 0.0);
+                double peak = 0.0;
+                for (int i = 0; i < 4000; ++i)
+                {
+                    double l = (i & 1) != 0 ? 0.5 : -0.5, r = l;
+                    ladder.process (l, r);
+                    peak = std::max (peak, std::fabs (l));
+                }
+                EXPECT_LE (peak, 0.5 + 1e-12);
+            }
+}
 
 TEST (GrungeLadder, FirstOutputOfAStepFromRest)
 {

@@ -199,6 +199,8 @@ struct Ladder
         stages = stageCount;
         const double omega = 2.0 * pi * frequency;
         pole = omega + 2.0 * sampleRate != 0.0 ? (2.0 * sampleRate - omega) / (2.0 * sampleRate + omega) : 0.0;
+        if (pole < 0.0)  // above rate / pi the ladder stays at its open limit
+            pole = 0.0;
         oneMinusPole = 1.0 - pole;
         drive = (highpass ? 15.0 : 80.0) * ((driveAmount * driveAmount) * (driveAmount * driveAmount));
     }
