@@ -74,8 +74,16 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 
     const auto& a = first.getParameters();
     const auto& b = second.getParameters();
+    // Four decimals keep a value within half a unit of the last decimal; the
+    // stored floats add their own rounding (0.50005 is stored as 0.500050008
+    // and saved as "0.5001", read back as 0.500100017).
+    const float tolerance = 0.00005f + 2.0f * std::numeric_limits<float>::epsilon();
     for (int i = 0; i < a.size(); ++i)
-        require (std::abs (a[i]->getValue() - b[i]->getValue()) <= 0.00005f, "a value lost in a save and load");
+        if (! (std::abs (a[i]->getValue() - b[i]->getValue()) <= tolerance))
+        {
+            std::fprintf (stderr, "parameter %d: %.9g then %.9g\n", i, (double) a[i]->getValue(), (double) b[i]->getValue());
+            require (false, "a value lost in a save and load");
+        }
 
     for (const auto& [key, value] : first.settingsAttributes)
     {
