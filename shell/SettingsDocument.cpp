@@ -85,6 +85,31 @@ juce::String utcTimestamp()
     return text;
 }
 
+double readNumber (const juce::String& text)
+{
+    std::string s = text.toStdString();
+    const auto isDigit = [&s] (size_t k) { return k < s.size() && s[k] >= '0' && s[k] <= '9'; };
+
+    for (size_t k = 0; k < s.size(); ++k)
+    {
+        if (s[k] != 'e' && s[k] != 'E')
+            continue;
+        size_t digits = k + 1;
+        if (digits < s.size() && (s[digits] == '+' || s[digits] == '-'))
+            ++digits;
+        size_t significant = digits;
+        while (significant < s.size() && s[significant] == '0')
+            ++significant;
+        size_t end = significant;
+        while (isDigit (end))
+            ++end;
+        if (end - significant > 9)
+            s.replace (digits, end - digits, "999999999");
+    }
+
+    return juce::String::fromUTF8 (s.c_str(), (int) s.size()).getDoubleValue();
+}
+
 juce::String formatNormalised (float value)
 {
     char text[64] {};
@@ -227,7 +252,7 @@ void AudioProcessorBrantix::setStateInformation (const void* data, int sizeInByt
 
             // Narrowed after a first clamp so that huge numbers cannot overflow
             // the float; the result is the same as narrowing first.
-            auto value = (float) jlimit (-2.0, 2.0, xml->getStringAttribute (id).getDoubleValue());
+            auto value = (float) jlimit (-2.0, 2.0, brantix::settings::readNumber (xml->getStringAttribute (id)));
             value = std::isnan (value) ? 0.0f : jlimit (0.0f, 1.0f, value);
             parameter->setValue (value);
         }

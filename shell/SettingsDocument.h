@@ -19,6 +19,11 @@ juce::String currentUserName();
 // Now, in UTC, as 2026-12-12T21:44:37Z.
 juce::String utcTimestamp();
 
+// The framework's string-to-number rule, safe for any text: an exponent with
+// more significant digits than an int holds (which that reader would overflow)
+// is shortened to nine nines, so the value is infinite or zero as it should be.
+double readNumber (const juce::String& text);
+
 // "%.4f" with a point as decimal separator, whatever the process locale.
 juce::String formatNormalised (float value);
 } // namespace brantix::settings

@@ -197,7 +197,12 @@ INSTANTIATE_TEST_SUITE_P (Table, AttributeNumber,
                                              NumberCase { "-1e300", 0.0f },
                                              NumberCase { "inf", 1.0f },
                                              NumberCase { "-inf", 0.0f },
-                                             NumberCase { "nan", 0.0f }));
+                                             NumberCase { "nan", 0.0f },
+                                             // exponents longer than an int: the framework's
+                                             // reader would overflow on them
+                                             NumberCase { "1e3000000000", 1.0f },
+                                             NumberCase { "7e-00000000000000000000123456789012", 0.0f },
+                                             NumberCase { "0.5e000000000000000000000", 0.5f }));
 
 struct RejectCase
 {
