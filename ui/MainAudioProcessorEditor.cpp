@@ -581,7 +581,11 @@ void MainAudioProcessorEditor::updateIndicators()
     {
         auto& marker = lfoColumns[(size_t) k].marker;
         // The display read: it never moves the engine's smoothing target.
-        const float v = mainProcessor.lfos[(size_t) k].peekOutput();
+        // Outputs can leave -1..1 (phases past 1 at extreme rates, the
+        // smoothed shapes) or be NaN after a NaN setting: the marker stays
+        // on its track.
+        float v = mainProcessor.lfos[(size_t) k].peekOutput();
+        v = std::isnan (v) ? 0.0f : juce::jlimit (-1.0f, 1.0f, v);
         const float x = (columnWidth - 19.0f) * ((v + 1.0f) * 0.5f) + x0;
         const juce::Parallelogram<float> wanted (juce::Rectangle<float> (x, y, 11.0f, 11.0f));
 
