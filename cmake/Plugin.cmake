@@ -31,6 +31,7 @@ target_sources(BrantixZephrinFilter PRIVATE
     engine/Lfo.cpp
     engine/LfoEngine.cpp
     engine/ProcessingDriver.cpp
+    engine/ModulationSettings.cpp
     engine/StepSequencer.cpp
     engine/ResonancePeak.cpp
     parameters/AudioParameterFloatBrantix.cpp

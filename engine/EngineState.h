@@ -45,6 +45,42 @@ struct EngineState
     };
     std::array<LfoCache, numLfos> lfoCache {};
 
+    // The LFO and step parameters as the control update uses them, copied
+    // from the parameters when any of them changed and at every periodic
+    // refresh. An update then reads plain numbers and knows at once which
+    // LFOs and steps are neutral, instead of decoding 81 parameters per frame.
+    struct LfoSettings
+    {
+        int sync = 0;
+        int shape = 0;
+        float speed = 0.0f;
+        float curve = 0.0f;
+        float phaseOffset = 0.0f;
+        float noteLength = 4.0f;    // quarter notes per cycle for "Tempo" and the host lock
+        float depths[4] {};         // -1..1 on hp freq, lp freq, hp reso, lp reso
+        float ringDepth = 0.0f;     // -1..1 on the next LFO's rate
+        bool depthsActive = false;  // a depth beyond the neutral band: update every frame
+        bool depthsZero = true;     // every depth exactly 0: the output adds nothing
+        bool ringActive = false;
+    };
+    std::array<LfoSettings, numLfos> lfoSettings {};
+
+    struct StepSettings
+    {
+        float offset = 0.0f;                 // quarter notes
+        std::array<bool, numSteps> used {};  // away from neutral on either side
+        std::array<float, numSteps> hpTerm {};
+        std::array<float, numSteps> lpTerm {};
+        bool anyUsed = false;
+    };
+    StepSettings stepSettings;
+
+    // The frequency sums of the last step pattern (bit j: step j active);
+    // -1 when the settings changed since.
+    int stepPattern = -1;
+    float stepSumHp = 0.0f;
+    float stepSumLp = 0.0f;
+
     // Cycle length in quarter notes per note value.
     static constexpr std::array<float, numNoteLengths> noteLengths {
         64.0f, 32.0f, 16.0f, 12.0f, 8.0f, 6.0f, 4.0f, 3.0f, 2.0f, 1.5f, 1.0f,

@@ -21,6 +21,19 @@ struct Lfo
     // looking at an LFO never changes what it does to the sound.
     float peekOutput() const noexcept;
 
+    // True only when getOutput() would change nothing and certainly return a
+    // finite number (a cheap, sufficient test): a caller that multiplies the
+    // output by zero may then skip it.
+    bool outputIsSkippable() const noexcept
+    {
+        const std::int32_t s = shape;
+        if (s == 5 || s == 7)
+            return false;  // they move the output smoother's target
+        const float power = curvePower;
+        const auto bounded = [] (float x) { return x >= -1.0e6f && x <= 1.0e6f; };
+        return power == power && depth == 1.0f && bounded (phase) && bounded (phase2) && bounded (phase3);
+    }
+
     // Stores the shape and derives the per-frame increments from the rate.
     void setRate (std::int32_t newShape, float sampleRate, float rate) noexcept;
 

@@ -20,20 +20,7 @@ enum SyncType
     syncTempo = 3
 };
 
-// A depth away from neutral by more than this makes the engine run every frame.
-constexpr float neutralDepth = 0.01f;
-
-inline bool isActiveDepth (float depth) noexcept
-{
-    return depth < -neutralDepth || depth > neutralDepth;
-}
 } // namespace
-
-float MainAudioProcessor::noteLength (int lfo) const noexcept
-{
-    const int index = juce::jlimit (0, numNoteLengths - 1, lfoMode[(size_t) lfo]->getChoiceIndex());
-    return noteLengths[(size_t) index];
-}
 
 void MainAudioProcessor::resetLfoPhases (int index) noexcept
 {
@@ -47,9 +34,10 @@ void MainAudioProcessor::runLfoPrePass (double controlRate) noexcept
     {
         auto& lfo = lfos[(size_t) k];
         const auto i = (size_t) k;
-        const int sync = lfoSync[i]->getChoiceIndex();
+        const auto& settings = lfoSettings[i];
+        const int sync = settings.sync;
         const float detune = (float) (k ^ 55) * 0.001f;
-        const float speed = lfoSpeed[i]->get();
+        const float speed = settings.speed;
 
         if (sync == syncWobbly || sync == syncDrunk)
         {
@@ -75,8 +63,8 @@ void MainAudioProcessor::runLfoPrePass (double controlRate) noexcept
             {
                 // Follow the host position; jump only when the phase has
                 // drifted noticeably (after a loop or a locate).
-                const float length = noteLength (k);
-                const float target = (float) frac (hostPosition / length + 0.5 - (double) lfoPhase[i]->get());
+                const float length = settings.noteLength;
+                const float target = (float) frac (hostPosition / length + 0.5 - (double) settings.phaseOffset);
                 float drift = fracf (lfo.phase - target);
                 if (drift >= 0.5f)
                     drift = 1.0f - drift;
@@ -91,7 +79,7 @@ void MainAudioProcessor::runLfoPrePass (double controlRate) noexcept
             }
         }
 
-        const float curve = lfoCurve[i]->get();
+        const float curve = settings.curve;
         if (curve != lfoCache[i].curve)
         {
             lfoCache[i].curve = curve;
@@ -103,7 +91,8 @@ void MainAudioProcessor::runLfoPrePass (double controlRate) noexcept
 void MainAudioProcessor::runLfoPass (double controlRate, float (&sums)[4]) noexcept
 {
     // This pass's output of the previous LFO and the shape it had then: its
-    // output for the ring is the same value unless its set-up changed the shape.
+    // output for the ring is the same value unless its set-up changed the
+    // shape. -1: its output was not computed.
     float previousOutput = 0.0f;
     std::int32_t previousShape = -1;
 
@@ -111,6 +100,7 @@ void MainAudioProcessor::runLfoPass (double controlRate, float (&sums)[4]) noexc
     {
         auto& lfo = lfos[(size_t) k];
         const auto i = (size_t) k;
+        const auto& settings = lfoSettings[i];
 
         wobblePhase[i] += wobbleIncrement[i];
         if (wobblePhase[i] >= 1.0f)
@@ -118,66 +108,74 @@ void MainAudioProcessor::runLfoPass (double controlRate, float (&sums)[4]) noexc
 
         lfo.outputSmoother.advance();
 
-        lfo.phase += lfo.increment;
-        lfo.phase2 += lfo.increment2;
-        lfo.phase3 += lfo.increment3;
+        // The phases are worked on in locals and stored once.
+        const float increment = lfo.increment;
+        float phase = lfo.phase + increment;
+        float phase2 = lfo.phase2 + lfo.increment2;
+        float phase3 = lfo.phase3 + lfo.increment3;
+        float lockPhase = lfo.lockPhase;
 
         const int shape = lfo.shape;
         if (shape == 5)
         {
             const double x = lfo.walkDistribution (lfo.randomEngine);
             lfo.walkValue = (float) juce::jlimit (-1.0, 1.0, (double) lfo.walkValue + (double) lfo.walkStep * x);
-            lfo.lockPhase += lfo.increment;
+            lockPhase += increment;
         }
 
         // Host-locked shapes glide toward the host's phase, the short way round.
         if (lfo.hostLocked && (shape == 6 || shape == 7))
         {
-            const float lockPhase = lfo.lockPhase;
-            float phase = lfo.phase;
             float distance = std::abs (lockPhase - phase);
             if (distance >= 0.5f)
                 distance = -distance;
             if (phase < lockPhase)
             {
-                phase += distance * lfo.increment;
+                phase += distance * increment;
                 if (phase > lockPhase)
                     phase = lockPhase;
             }
             else if (phase > lockPhase)
             {
-                phase -= distance * lfo.increment;
+                phase -= distance * increment;
                 if (phase < lockPhase)
                     phase = lockPhase;
             }
-            lfo.phase = phase;
         }
 
-        for (auto* p : { &lfo.phase, &lfo.phase2, &lfo.phase3, &lfo.lockPhase })
+        for (auto* p : { &phase, &phase2, &phase3, &lockPhase })
             if (*p >= 1.0f)
                 *p -= 1.0f;
 
-        const float out = lfo.getOutput();
-        const std::int32_t outputShape = lfo.shape;
+        lfo.phase = phase;
+        lfo.phase2 = phase2;
+        lfo.phase3 = phase3;
+        lfo.lockPhase = lockPhase;
 
-        const juce::AudioParameterFloatBrantix* depths[] { lfoToHpFreq[i], lfoToLpFreq[i], lfoToHpReso[i], lfoToLpReso[i] };
-        for (int t = 0; t < 4; ++t)
+        // With every depth exactly 0 the output adds exact zeros to the sums
+        // (which are never -0), so it need not be computed unless it has a
+        // side effect or might not be a number.
+        float out = 0.0f;
+        std::int32_t outputShape = -1;
+        if (! settings.depthsZero || ! lfo.outputIsSkippable())
         {
-            const float depth = 2.0f * depths[t]->get() - 1.0f;
-            if (isActiveDepth (depth))
-                modulationActive = true;
-            sums[t] += depth * out;
+            out = lfo.getOutput();
+            outputShape = lfo.shape;
+            for (int t = 0; t < 4; ++t)
+                sums[t] += settings.depths[t] * out;
         }
+        if (settings.depthsActive)
+            modulationActive = true;
 
         // The previous LFO in the ring modulates this one's rate.
-        const auto previous = (size_t) ((k + 5) % numLfos);
-        const float ringDepth = 2.0f * lfoToNextLfo[previous]->get() - 1.0f;
+        const auto previous = (size_t) (k == 0 ? numLfos - 1 : k - 1);
+        const auto& previousSettings = lfoSettings[previous];
         float factor = 1.0f;
-        if (isActiveDepth (ringDepth))
+        if (previousSettings.ringActive)
         {
             const bool known = k > 0 && lfos[previous].shape == previousShape;
             const float previousLfo = known ? previousOutput : lfos[previous].getOutput();
-            factor = squared (previousLfo * ringDepth * 0.5f + 1.0f);
+            factor = squared (previousLfo * previousSettings.ringDepth * 0.5f + 1.0f);
         }
 
         // "Wobbly" (amount 0.01) wobbles gently, "Drunk" (0.12) clearly.
@@ -187,9 +185,9 @@ void MainAudioProcessor::runLfoPass (double controlRate, float (&sums)[4]) noexc
         factor = factor > 0.01f ? (factor < 1.99f ? factor : 1.99f) : 0.01f;
 
         float tempoRate = 0.0f;
-        if (lfoSync[i]->getChoiceIndex() == syncTempo)
+        if (settings.sync == syncTempo)
         {
-            tempoRate = (float) (hostTempo / (double) noteLength (k) / 60.0);
+            tempoRate = (float) (hostTempo / (double) settings.noteLength / 60.0);
             factor = 1.0f;
         }
 
@@ -209,7 +207,7 @@ void MainAudioProcessor::setupLfo (int index, float sampleRate, float factor, fl
     if (rate == 0.0f || std::isnan (rate))
     {
         auto& cache = lfoCache[i];
-        const float speed = lfoSpeed[i]->get();
+        const float speed = lfoSettings[i].speed;
         if (speed != cache.speed || factor != cache.factor)
         {
             cache.speed = speed;
@@ -221,7 +219,7 @@ void MainAudioProcessor::setupLfo (int index, float sampleRate, float factor, fl
 
     lfo.depth = 1.0f;
 
-    switch (const int shape = lfoShape[i]->getChoiceIndex())
+    switch (const int shape = lfoSettings[i].shape)
     {
         case 1: case 2: case 3: case 4: case 5:
             lfo.setRate (shape, sampleRate, rate);
@@ -250,7 +248,7 @@ void MainAudioProcessor::lockLfosToHost (float sampleRate, float multiplier) noe
     for (int k = 0; k < numLfos; ++k)
     {
         auto& lfo = lfos[(size_t) k];
-        const float length = multiplier * noteLength (k);
+        const float length = multiplier * lfoSettings[(size_t) k].noteLength;
 
         const double cycles = hostPosition / bar / (double) length;
         const double fraction = frac (cycles);

@@ -99,6 +99,12 @@ void MainAudioProcessor::updateEngine()
     const double controlRate = (double) oversamplingFactor * engineSampleRate.load (std::memory_order_relaxed);
     modulationActive = false;
 
+    // The LFO and step settings are copied again after a parameter change and
+    // at every periodic refresh (which also catches writes nobody announced).
+    if (samplesSinceRefresh == 0 || (modulationSettingsChanged.load (std::memory_order_relaxed)
+                                     && modulationSettingsChanged.exchange (false, std::memory_order_acquire)))
+        readModulationSettings();
+
     // 2. Host transport at this frame. While the host reports no position, or
     // sits exactly at 0, the LFOs stand at their start.
     hostPosition = transport.positionAt (framesIntoBlock);

@@ -5,40 +5,59 @@
 
 #include <cmath>
 
+namespace
+{
+// Bit j set when step j is active: step j is active in the first half of each
+// period of 2^j quarter notes.
+int stepPatternAt (double position) noexcept
+{
+    // For a non-negative position, frac (position / 2^j) < 0.5 exactly when
+    // bit j of floor (2 * position) is clear; one conversion gives all ten.
+    if (position >= 0.0 && position < 1.0e15)
+        return (int) (~(std::int64_t) (position * 2.0) & 0x3ff);
+
+    int pattern = 0;
+    double scale = 1.0;
+    for (int j = 0; j < brantix::EngineState::numSteps; ++j)
+    {
+        const double m = position * scale;
+        if ((m - std::floor (m)) < 0.5)
+            pattern |= 1 << j;
+        scale *= 0.5;
+    }
+    return pattern;
+}
+} // namespace
+
 void MainAudioProcessor::runSequencer (float& seqHp, float& seqLp) noexcept
 {
-    const float offset = seqOffset->rangeStart + (seqOffset->rangeEnd - seqOffset->rangeStart) * seqOffset->get();
-    const double position = hostPosition + 0.01 + (double) offset;
+    const auto& steps = stepSettings;
+    const int pattern = stepPatternAt (hostPosition + 0.01 + (double) steps.offset);
 
-    seqHp = 0.0f;
-    seqLp = 0.0f;
-    double scale = 1.0;
+    for (size_t j = 0; j < (size_t) numSteps; ++j)
+        stepActive[j] = ((pattern >> j) & 1) != 0;
 
-    for (int j = 0; j < numSteps; ++j)
+    if (steps.anyUsed)
+        modulationActive = true;
+
+    // The sums change only with the pattern or the settings.
+    if (pattern != stepPattern)
     {
-        const auto i = (size_t) j;
-
-        // Step j is active in the first half of each period of 2^j quarter notes.
-        const double m = position * scale;
-        const bool active = (m - std::floor (m)) < 0.5;
-        stepActive[i] = active;
-
-        const float h = seqToHpFreq[i]->get() - 0.5f;
-        const float l = seqToLpFreq[i]->get() - 0.5f;
-        if (h < -0.001f || h > 0.001f || l < -0.001f || l > 0.001f)
+        float hp = 0.0f, lp = 0.0f;
+        for (size_t j = 0; j < (size_t) numSteps; ++j)
         {
-            modulationActive = true;
-            if (active)
+            if (steps.used[j] && ((pattern >> j) & 1) != 0)
             {
-                // Squared response: small values are fine-grained.
-                seqHp += std::abs (h) * h * 20.0f;
-                seqLp += std::abs (l) * l * 20.0f;
+                hp += steps.hpTerm[j];
+                lp += steps.lpTerm[j];
             }
         }
 
-        scale *= 0.5;
+        stepPattern = pattern;
+        stepSumHp = hp > 2.0f ? 2.0f : (hp < -2.0f ? -2.0f : hp);
+        stepSumLp = lp > 2.0f ? 2.0f : (lp < -2.0f ? -2.0f : lp);
     }
 
-    seqHp = seqHp > 2.0f ? 2.0f : (seqHp < -2.0f ? -2.0f : seqHp);
-    seqLp = seqLp > 2.0f ? 2.0f : (seqLp < -2.0f ? -2.0f : seqLp);
+    seqHp = stepSumHp;
+    seqLp = stepSumLp;
 }

@@ -38,6 +38,14 @@ void MainAudioProcessor::prepareToPlay (double, int)
     requestRefresh();
 }
 
+// A loaded document writes the parameters without notifying anyone.
+void MainAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
+{
+    AudioProcessorBrantix::setStateInformation (data, sizeInBytes);
+    modulationSettingsChanged.store (true, std::memory_order_release);
+    requestRefresh();
+}
+
 void MainAudioProcessor::setCurrentProgram (int)
 {
     requestRefresh();

@@ -35,6 +35,8 @@ public:
 
     bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
 
+    void setStateInformation (const void* data, int sizeInBytes) override;
+
     void updateEngine() override;
     juce::StereoSample processStereoSample (juce::StereoSample input) override;
 
@@ -57,7 +59,7 @@ public:
     void lockLfosToHost (float sampleRate, float multiplier) noexcept;
 
 private:
-    float noteLength (int lfo) const noexcept;
+    void readModulationSettings() noexcept;
     void runLfoPrePass (double controlRate) noexcept;
     void runSequencer (float& seqHp, float& seqLp) noexcept;
     void runLfoPass (double controlRate, float (&sums)[4]) noexcept;
@@ -67,12 +69,20 @@ private:
     struct RefreshOnChange : juce::AudioProcessorParameter::Listener
     {
         explicit RefreshOnChange (MainAudioProcessor& p) : processor (p) {}
-        void parameterValueChanged (int, float) override { processor.requestRefresh(); }
+        void parameterValueChanged (int, float) override
+        {
+            processor.modulationSettingsChanged.store (true, std::memory_order_release);
+            processor.requestRefresh();
+        }
         void parameterGestureChanged (int, bool) override {}
         MainAudioProcessor& processor;
     };
 
     RefreshOnChange refreshOnChange { *this };
+
+    // Raised whenever a parameter the engine reads may have changed; the next
+    // update copies the LFO and step settings again.
+    std::atomic<bool> modulationSettingsChanged { true };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MainAudioProcessor)
 };

@@ -892,7 +892,9 @@ TEST_P (EngineEquivalence, OutputMatchesAPlainModelBitForBit)
     const auto depthValue = [&]
     {
         const int pick = (int) (random() % 10);
-        return pick == 0 ? uniform (0.495f, 0.505f) : pick == 1 ? (float) (random() % 2) : uniform (0.0f, 1.0f);
+        if (pick == 0)
+            return chance (0.5f) ? 0.5f : uniform (0.495f, 0.505f);  // neutral, exactly or nearly
+        return pick == 1 ? (float) (random() % 2) : uniform (0.0f, 1.0f);
     };
     const int shapes[] { 0, 1, 2, 3, 4, 5, 6, 7, 12 };
     int plannedSegment = -1;
@@ -927,7 +929,14 @@ TEST_P (EngineEquivalence, OutputMatchesAPlainModelBitForBit)
         if (chance (0.2f))
             unwatched (processor->lfoPhase[i], v.phase, uniform (0.0f, 1.0f));
         if (chance (0.3f))
-            unwatched (processor->lfoCurve[i], v.curve, chance (0.2f) ? 0.5f : uniform (0.0f, 1.0f));
+        {
+            // Now and then a careless host's NaN: the LFO's outputs are then
+            // mostly NaN, and so are the sums they add to, even at depth 0.
+            const float curve = chance (0.05f) ? std::numeric_limits<float>::quiet_NaN() : chance (0.2f) ? 0.5f : uniform (0.0f, 1.0f);
+            static_cast<juce::AudioProcessorParameter&> (*processor->lfoCurve[i]).setValueNotifyingHost (curve);
+            v.curve = curve;
+            engine.refreshRequested = true;
+        }
         if (chance (0.3f))
         {
             unwatched (processor->lfoToHpFreq[i], v.toHpFreq, depthValue());
@@ -1039,6 +1048,9 @@ TEST_P (EngineEquivalence, OutputMatchesAPlainModelBitForBit)
         if (HasFatalFailure())
             return;
         moveTransport (frames);
+        // At least one stretch in which the host's query fails, whatever the dice say.
+        if (scenario.modulated && start <= totalFrames / 2 && totalFrames / 2 < start + frames)
+            playHead.report.answered = false;
 
         // The filter type follows a plan: both named types, twice each, and
         // indexes without an entry (0.3 rounds to 3).

@@ -74,6 +74,44 @@ TEST (LfoRing, RateDepthAloneDoesNotKeepTheEngineRunning)
     EXPECT_EQ (p.updates - running, 4800);
 }
 
+// The engine keeps its own copy of the LFO and step settings; every way a
+// value can change must reach it: a loaded document at the next frame, a
+// write that nobody announces at the latest at the periodic refresh.
+TEST (ModulationSettings, LoadedDocumentsAndUnannouncedWritesReachTheEngine)
+{
+    juce::MemoryBlock document;
+    {
+        MainAudioProcessor source;
+        set (source.lfoToLpReso[2], 0.8f);
+        set (source.seqToHpFreq[0], 0.9f);
+        source.getStateInformation (document);
+    }
+
+    CountingProcessor p;
+    Rig rig (p);
+    rig.head.ppq = 3.0;  // step 1 is active here
+    rig.run (48000);     // the start-up glide settles
+    int before = p.updates;
+    rig.run (4800);
+    ASSERT_LT (p.updates - before, 10);
+
+    p.setStateInformation (document.getData(), (int) document.getSize());
+    before = p.updates;
+    rig.run (480);
+    EXPECT_EQ (p.updates - before, 480) << "the loaded depths keep the engine running";
+    EXPECT_GT (p.hpFreqSmoother.target, p.hpFreq->get()) << "the loaded step shifts the cutoff";
+
+    // Back to neutral without telling anyone: the engine learns it at the
+    // periodic refresh, and then it calms down.
+    static_cast<juce::AudioProcessorParameter&> (*p.lfoToLpReso[2]).setValue (0.5f);
+    static_cast<juce::AudioProcessorParameter&> (*p.seqToHpFreq[0]).setValue (0.5f);
+    rig.run (65536 + 48000);
+    before = p.updates;
+    rig.run (4800);
+    EXPECT_LT (p.updates - before, 10);
+    EXPECT_FLOAT_EQ (p.hpFreqSmoother.target, p.hpFreq->get());
+}
+
 TEST (LfoShapes, IndexesWithoutAnEntryPlayAsSine)
 {
     CountingProcessor p;
