@@ -42,6 +42,13 @@ struct EngineState
         float wobbleSpeed = std::nanf ("");
         double wobbleRate = 0.0;
         float wobbleIncrement = 0.0f;
+
+        // Inputs of the last set-up (NaN never matches).
+        int setupShape = -1;
+        float setupSampleRate = std::nanf ("");
+        float setupFactor = std::nanf ("");
+        float setupTempoRate = std::nanf ("");
+        float setupSpeed = std::nanf ("");
     };
     std::array<LfoCache, numLfos> lfoCache {};
 

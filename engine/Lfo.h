@@ -40,6 +40,7 @@ struct Lfo
     // Someone else wrote the increments (the host lock): the next setRate
     // must derive them again even if its arguments did not change.
     void forgetRate() noexcept { rateKnown = false; }
+    bool rateIsKnown() const noexcept { return rateKnown; }
 
     // Back to the start of the cycle (phases and the random walk).
     void resetPhases() noexcept;

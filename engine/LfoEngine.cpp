@@ -20,6 +20,18 @@ enum SyncType
     syncTempo = 3
 };
 
+// The same set-up inputs as last time leave an LFO as it is, unless the host
+// lock has written its increments since; the host-locked shapes follow the
+// position and always work.
+inline bool isSetupCurrent (const Lfo& lfo, const brantix::EngineState::LfoSettings& settings,
+                            const brantix::EngineState::LfoCache& cache, float sampleRate, float factor,
+                            float tempoRate) noexcept
+{
+    const int shape = settings.shape;
+    return shape != 6 && shape != 7 && lfo.rateIsKnown() && shape == cache.setupShape
+        && sampleRate == cache.setupSampleRate && factor == cache.setupFactor && tempoRate == cache.setupTempoRate
+        && settings.speed == cache.setupSpeed;
+}
 } // namespace
 
 void MainAudioProcessor::resetLfoPhases (int index) noexcept
@@ -191,7 +203,8 @@ void MainAudioProcessor::runLfoPass (double controlRate, float (&sums)[4]) noexc
             factor = 1.0f;
         }
 
-        setupLfo (k, (float) controlRate, factor, tempoRate);
+        if (! isSetupCurrent (lfo, settings, lfoCache[i], (float) controlRate, factor, tempoRate))
+            setupLfo (k, (float) controlRate, factor, tempoRate);
 
         previousOutput = out;
         previousShape = outputShape;
@@ -202,11 +215,20 @@ void MainAudioProcessor::setupLfo (int index, float sampleRate, float factor, fl
 {
     const auto i = (size_t) index;
     auto& lfo = lfos[i];
+    auto& cache = lfoCache[i];
+
+    const int shapeIndex = lfoSettings[i].shape;
+    if (isSetupCurrent (lfo, lfoSettings[i], cache, sampleRate, factor, tempoRate))
+        return;
+    cache.setupShape = shapeIndex;
+    cache.setupSampleRate = sampleRate;
+    cache.setupFactor = factor;
+    cache.setupTempoRate = tempoRate;
+    cache.setupSpeed = lfoSettings[i].speed;
 
     float rate = tempoRate;
     if (rate == 0.0f || std::isnan (rate))
     {
-        auto& cache = lfoCache[i];
         const float speed = lfoSettings[i].speed;
         if (speed != cache.speed || factor != cache.factor)
         {
@@ -219,7 +241,7 @@ void MainAudioProcessor::setupLfo (int index, float sampleRate, float factor, fl
 
     lfo.depth = 1.0f;
 
-    switch (const int shape = lfoSettings[i].shape)
+    switch (const int shape = shapeIndex)
     {
         case 1: case 2: case 3: case 4: case 5:
             lfo.setRate (shape, sampleRate, rate);
