@@ -69,6 +69,7 @@ struct EngineState
         bool depthsActive = false;  // a depth beyond the neutral band: update every frame
         bool depthsZero = true;     // every depth exactly 0: the output adds nothing
         bool ringActive = false;
+        bool quiet = false;         // depths zero, plain sync, no ring from the previous LFO
     };
     std::array<LfoSettings, numLfos> lfoSettings {};
 

@@ -3,6 +3,7 @@
 #include "engine/Relaxed.h"
 #include "engine/SlewValue.h"
 
+#include <cmath>
 #include <cstdint>
 #include <random>
 
@@ -29,9 +30,11 @@ struct Lfo
         const std::int32_t s = shape;
         if (s == 5 || s == 7)
             return false;  // they move the output smoother's target
+        // Phases this small keep every shape finite (the sharpest raises
+        // 1 - phase to the sixth power); NaN and infinities fail the test.
+        const float phases = std::abs (phase.load()) + std::abs (phase2.load()) + std::abs (phase3.load());
         const float power = curvePower;
-        const auto bounded = [] (float x) { return x >= -1.0e6f && x <= 1.0e6f; };
-        return power == power && depth == 1.0f && bounded (phase) && bounded (phase2) && bounded (phase3);
+        return phases <= 1.0e6f && power == power && depth == 1.0f;
     }
 
     // Stores the shape and derives the per-frame increments from the rate.

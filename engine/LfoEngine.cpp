@@ -164,6 +164,15 @@ void MainAudioProcessor::runLfoPass (double controlRate, float (&sums)[4]) noexc
         lfo.phase3 = phase3;
         lfo.lockPhase = lockPhase;
 
+        // A quiet LFO (no depth, no wobble, no tempo, no ring into it) whose
+        // set-up is current: nothing below would change anything.
+        if (settings.quiet && lfo.outputIsSkippable()
+            && isSetupCurrent (lfo, settings, lfoCache[i], (float) controlRate, 1.0f, 0.0f))
+        {
+            previousShape = -1;
+            continue;
+        }
+
         // With every depth exactly 0 the output adds exact zeros to the sums
         // (which are never -0), so it need not be computed unless it has a
         // side effect or might not be a number.

@@ -50,6 +50,15 @@ void MainAudioProcessor::readModulationSettings() noexcept
         s.ringActive = isActiveDepth (s.ringDepth);
     }
 
+    // Quiet: nothing but the phases moves (sync "Time" or an index without
+    // an entry; "Wobbly", "Drunk" and "Tempo" steer the rate).
+    for (size_t i = 0; i < (size_t) numLfos; ++i)
+    {
+        auto& s = lfoSettings[i];
+        const auto& previous = lfoSettings[(i + (size_t) numLfos - 1) % (size_t) numLfos];
+        s.quiet = s.depthsZero && (s.sync < 1 || s.sync > 3) && ! previous.ringActive;
+    }
+
     auto& steps = stepSettings;
     steps.offset = seqOffset->rangeStart + (seqOffset->rangeEnd - seqOffset->rangeStart) * seqOffset->get();
     steps.anyUsed = false;
