@@ -83,9 +83,16 @@ struct EngineState
     };
     StepSettings stepSettings;
 
+    // The last LFO's output in the last pass and what it was computed from:
+    // the ring into the first LFO reuses it while nothing changed.
+    bool lastLfoOutputKnown = false;
+    Lfo::OutputInputs lastLfoInputs {};
+    float lastLfoOutput = 0.0f;
+
     // The frequency sums of the last step pattern (bit j: step j active);
-    // -1 when the settings changed since.
+    // -1 when the settings changed since. The lamps show `litPattern`.
     int stepPattern = -1;
+    int litPattern = -1;
     float stepSumHp = 0.0f;
     float stepSumLp = 0.0f;
 
@@ -102,6 +109,10 @@ struct EngineState
     int framesIntoBlock = 0;
 
     SlewValue hpFreqSmoother, lpFreqSmoother, hpResoSmoother, lpResoSmoother;
+
+    // The slope values last decoded (NaN: none yet, and never equal).
+    float decodedHpMode = std::nanf ("");
+    float decodedLpMode = std::nanf ("");
 
     std::int32_t hpOrder = 0;
     std::int32_t lpOrder = 0;

@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <random>
 
 // One low-frequency oscillator. The audio thread advances it; the editor reads
@@ -35,6 +36,21 @@ struct Lfo
         const float phases = std::abs (phase.load()) + std::abs (phase2.load()) + std::abs (phase3.load());
         const float power = curvePower;
         return phases <= 1.0e6f && power == power && depth == 1.0f;
+    }
+
+    // Everything getOutput() reads: while none of it changed (bit for bit),
+    // an output already computed is the output.
+    struct OutputInputs
+    {
+        float phase, phase2, phase3, walkValue, smoothed, curvePower, depth;
+        std::int32_t shape;
+
+        bool operator== (const OutputInputs& other) const noexcept { return std::memcmp (this, &other, sizeof other) == 0; }
+    };
+
+    OutputInputs outputInputs() const noexcept
+    {
+        return { phase, phase2, phase3, walkValue, outputSmoother.current, curvePower, depth, shape };
     }
 
     // Stores the shape and derives the per-frame increments from the rate.

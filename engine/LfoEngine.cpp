@@ -27,10 +27,11 @@ inline bool isSetupCurrent (const Lfo& lfo, const brantix::EngineState::LfoSetti
                             const brantix::EngineState::LfoCache& cache, float sampleRate, float factor,
                             float tempoRate) noexcept
 {
+    // The inputs that move most often first.
     const int shape = settings.shape;
-    return shape != 6 && shape != 7 && lfo.rateIsKnown() && shape == cache.setupShape
-        && sampleRate == cache.setupSampleRate && factor == cache.setupFactor && tempoRate == cache.setupTempoRate
-        && settings.speed == cache.setupSpeed;
+    return factor == cache.setupFactor && tempoRate == cache.setupTempoRate && shape == cache.setupShape
+        && settings.speed == cache.setupSpeed && sampleRate == cache.setupSampleRate && lfo.rateIsKnown()
+        && shape != 6 && shape != 7;
 }
 } // namespace
 
@@ -170,6 +171,8 @@ void MainAudioProcessor::runLfoPass (double controlRate, float (&sums)[4]) noexc
             && isSetupCurrent (lfo, settings, lfoCache[i], (float) controlRate, 1.0f, 0.0f))
         {
             previousShape = -1;
+            if (k == numLfos - 1)
+                lastLfoOutputKnown = false;
             continue;
         }
 
@@ -185,6 +188,12 @@ void MainAudioProcessor::runLfoPass (double controlRate, float (&sums)[4]) noexc
             for (int t = 0; t < 4; ++t)
                 sums[t] += settings.depths[t] * out;
         }
+        if (k == numLfos - 1)
+        {
+            lastLfoOutputKnown = outputShape >= 0;
+            lastLfoInputs = lfo.outputInputs();
+            lastLfoOutput = out;
+        }
         if (settings.depthsActive)
             modulationActive = true;
 
@@ -194,8 +203,12 @@ void MainAudioProcessor::runLfoPass (double controlRate, float (&sums)[4]) noexc
         float factor = 1.0f;
         if (previousSettings.ringActive)
         {
-            const bool known = k > 0 && lfos[previous].shape == previousShape;
-            const float previousLfo = known ? previousOutput : lfos[previous].getOutput();
+            float previousLfo;
+            if (k > 0 ? lfos[previous].shape == previousShape
+                      : lastLfoOutputKnown && lfos[previous].outputInputs() == lastLfoInputs)
+                previousLfo = k > 0 ? previousOutput : lastLfoOutput;
+            else
+                previousLfo = lfos[previous].getOutput();
             factor = squared (previousLfo * previousSettings.ringDepth * 0.5f + 1.0f);
         }
 
@@ -226,9 +239,8 @@ void MainAudioProcessor::setupLfo (int index, float sampleRate, float factor, fl
     auto& lfo = lfos[i];
     auto& cache = lfoCache[i];
 
+    // The inputs, so that the pass can tell when a set-up would change nothing.
     const int shapeIndex = lfoSettings[i].shape;
-    if (isSetupCurrent (lfo, lfoSettings[i], cache, sampleRate, factor, tempoRate))
-        return;
     cache.setupShape = shapeIndex;
     cache.setupSampleRate = sampleRate;
     cache.setupFactor = factor;

@@ -116,13 +116,21 @@ void MainAudioProcessor::updateEngine()
     // 3. LFO sync, tempo resynchronisation and curves.
     runLfoPrePass (controlRate);
 
-    // 4. Slopes.
-    const auto hpSlope = decodeSlope (*hpMode);
-    hpOrder = hpSlope.order;
-    hpPeakBandwidth = hpSlope.bandwidth;
-    const auto lpSlope = decodeSlope (*lpMode);
-    lpOrder = lpSlope.order;
-    lpPeakBandwidth = lpSlope.bandwidth;
+    // 4. Slopes, decoded again only when their values moved.
+    if (const float value = hpMode->get(); ! (value == decodedHpMode))
+    {
+        const auto hpSlope = decodeSlope (*hpMode);
+        hpOrder = hpSlope.order;
+        hpPeakBandwidth = hpSlope.bandwidth;
+        decodedHpMode = value;
+    }
+    if (const float value = lpMode->get(); ! (value == decodedLpMode))
+    {
+        const auto lpSlope = decodeSlope (*lpMode);
+        lpOrder = lpSlope.order;
+        lpPeakBandwidth = lpSlope.bandwidth;
+        decodedLpMode = value;
+    }
 
     // 5. The steps start the frequency sums.
     float seqHp = 0.0f, seqLp = 0.0f;

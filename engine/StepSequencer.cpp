@@ -34,8 +34,12 @@ void MainAudioProcessor::runSequencer (float& seqHp, float& seqLp) noexcept
     const auto& steps = stepSettings;
     const int pattern = stepPatternAt (hostPosition + 0.01 + (double) steps.offset);
 
-    for (size_t j = 0; j < (size_t) numSteps; ++j)
-        stepActive[j] = ((pattern >> j) & 1) != 0;
+    if (pattern != litPattern)
+    {
+        litPattern = pattern;
+        for (size_t j = 0; j < (size_t) numSteps; ++j)
+            stepActive[j] = ((pattern >> j) & 1) != 0;
+    }
 
     if (steps.anyUsed)
         modulationActive = true;
