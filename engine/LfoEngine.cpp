@@ -43,17 +43,19 @@ void MainAudioProcessor::resetLfoPhases (int index) noexcept
 
 void MainAudioProcessor::runLfoPrePass (double controlRate) noexcept
 {
+    // Only the syncs that steer an LFO have work here; the wobble of the
+    // others and every curve are set when the settings are read.
     for (int k = 0; k < numLfos; ++k)
     {
         auto& lfo = lfos[(size_t) k];
         const auto i = (size_t) k;
         const auto& settings = lfoSettings[i];
         const int sync = settings.sync;
-        const float detune = (float) (k ^ 55) * 0.001f;
-        const float speed = settings.speed;
 
         if (sync == syncWobbly || sync == syncDrunk)
         {
+            const float detune = (float) (k ^ 55) * 0.001f;
+            const float speed = settings.speed;
             auto& cache = lfoCache[i];
             if (sync != cache.wobbleSync || speed != cache.wobbleSpeed || controlRate != cache.wobbleRate)
             {
@@ -67,36 +69,23 @@ void MainAudioProcessor::runLfoPrePass (double controlRate) noexcept
             wobbleIncrement[i] = cache.wobbleIncrement;
             wobbleAmount[i] = sync == syncWobbly ? 0.01f : 0.12f;
         }
-        else
+        else if (sync == syncTempo)
         {
-            wobbleIncrement[i] = 0.0f;
-            wobbleAmount[i] = 0.0f;
-
-            if (sync == syncTempo)
+            // Follow the host position; jump only when the phase has
+            // drifted noticeably (after a loop or a locate).
+            const float length = settings.noteLength;
+            const float target = (float) frac (hostPosition / length + 0.5 - (double) settings.phaseOffset);
+            float drift = fracf (lfo.phase - target);
+            if (drift >= 0.5f)
+                drift = 1.0f - drift;
+            if (drift >= 0.01f / length)
             {
-                // Follow the host position; jump only when the phase has
-                // drifted noticeably (after a loop or a locate).
-                const float length = settings.noteLength;
-                const float target = (float) frac (hostPosition / length + 0.5 - (double) settings.phaseOffset);
-                float drift = fracf (lfo.phase - target);
-                if (drift >= 0.5f)
-                    drift = 1.0f - drift;
-                if (drift >= 0.01f / length)
-                {
-                    lfo.lockPhase = target;
-                    lfo.phase = target;
-                    lfo.phase2 = target;
-                    lfo.phase3 = target;
-                    lfo.walkValue = 0.0f;
-                }
+                lfo.lockPhase = target;
+                lfo.phase = target;
+                lfo.phase2 = target;
+                lfo.phase3 = target;
+                lfo.walkValue = 0.0f;
             }
-        }
-
-        const float curve = settings.curve;
-        if (curve != lfoCache[i].curve)
-        {
-            lfoCache[i].curve = curve;
-            lfo.curvePower = 1.0f / std::exp ((2.0f * curve - 1.0f) * 1.7f);
         }
     }
 }

@@ -3,6 +3,8 @@
 
 #include "shell/MainAudioProcessor.h"
 
+#include <cmath>
+
 namespace
 {
 // A depth away from neutral by more than this makes the engine run every frame.
@@ -48,6 +50,20 @@ void MainAudioProcessor::readModulationSettings() noexcept
 
         s.ringDepth = 2.0f * lfoToNextLfo[i]->get() - 1.0f;
         s.ringActive = isActiveDepth (s.ringDepth);
+
+        // Only "Wobbly" (1) and "Drunk" (2) wobble; each update sets their
+        // oscillators.
+        if (s.sync != 1 && s.sync != 2)
+        {
+            wobbleIncrement[i] = 0.0f;
+            wobbleAmount[i] = 0.0f;
+        }
+
+        if (s.curve != lfoCache[i].curve)
+        {
+            lfoCache[i].curve = s.curve;
+            lfos[i].curvePower = 1.0f / std::exp ((2.0f * s.curve - 1.0f) * 1.7f);
+        }
     }
 
     // Quiet: nothing but the phases moves (sync "Time" or an index without
