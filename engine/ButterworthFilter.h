@@ -3,6 +3,13 @@
 #include <array>
 #include <cstdint>
 
+#if defined(__SSE2__) || defined(_M_X64)
+    #include <emmintrin.h>
+    #define BZF_TWO_LANES 1
+#else
+    #define BZF_TWO_LANES 0
+#endif
+
 // Stereo Butterworth highpass or lowpass of order 0 to 17: up to eight
 // second-order sections (direct form II) plus an optional first-order section.
 // Left and right share the coefficients and keep separate state. No allocation.
@@ -62,6 +69,28 @@ inline void ButterworthFilter::process (double& left, double& right) noexcept
     double l = left;
     double r = right;
 
+#if BZF_TWO_LANES
+    // Both channels at once: the same operations in the same order, two lanes
+    // wide, so each lane's result is the one-channel result bit for bit.
+    __m128d x = _mm_set_pd (r, l);
+    const __m128d middle = _mm_set1_pd (numeratorMiddle);
+    for (std::uint32_t i = 0; i < sections; ++i)
+    {
+        const __m128d z1 = _mm_set_pd (z1Right[i], z1Left[i]);
+        const __m128d z2 = _mm_set_pd (z2Right[i], z2Left[i]);
+        const __m128d w = _mm_add_pd (_mm_add_pd (x, _mm_mul_pd (_mm_set1_pd (feedback1[i]), z1)),
+                                      _mm_mul_pd (_mm_set1_pd (feedback2[i]), z2));
+        x = _mm_mul_pd (_mm_add_pd (_mm_add_pd (w, _mm_mul_pd (middle, z1)), z2), _mm_set1_pd (gain[i]));
+        _mm_storel_pd (&wLeft[i], w);
+        _mm_storeh_pd (&wRight[i], w);
+        _mm_storel_pd (&z2Left[i], z1);
+        _mm_storeh_pd (&z2Right[i], z1);
+        _mm_storel_pd (&z1Left[i], w);
+        _mm_storeh_pd (&z1Right[i], w);
+    }
+    _mm_storel_pd (&l, x);
+    _mm_storeh_pd (&r, x);
+#else
     for (std::uint32_t i = 0; i < sections; ++i)
     {
         const double wl = l + feedback1[i] * z1Left[i] + feedback2[i] * z2Left[i];
@@ -76,6 +105,7 @@ inline void ButterworthFilter::process (double& left, double& right) noexcept
         z2Right[i] = z1Right[i];
         z1Right[i] = wr;
     }
+#endif
 
     if (hasFirstOrder)
     {

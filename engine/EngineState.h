@@ -72,6 +72,7 @@ struct EngineState
         bool quiet = false;         // depths zero, plain sync, no ring from the previous LFO
     };
     std::array<LfoSettings, numLfos> lfoSettings {};
+    bool anyLfoSteered = false;  // a sync that works at every update: "Wobbly", "Drunk", "Tempo"
 
     struct StepSettings
     {

@@ -26,14 +26,17 @@ struct Lfo
     // True only when getOutput() would change nothing and certainly return a
     // finite number (a cheap, sufficient test): a caller that multiplies the
     // output by zero may then skip it.
-    bool outputIsSkippable() const noexcept
+    bool outputIsSkippable() const noexcept { return outputIsSkippable (shape, phase, phase2, phase3); }
+
+    // The same for a state the caller holds in locals.
+    bool outputIsSkippable (std::int32_t s, float p, float p2, float p3) const noexcept
     {
-        const std::int32_t s = shape;
         if (s == 5 || s == 7)
             return false;  // they move the output smoother's target
+
         // Phases this small keep every shape finite (the sharpest raises
         // 1 - phase to the sixth power); NaN and infinities fail the test.
-        const float phases = std::abs (phase.load()) + std::abs (phase2.load()) + std::abs (phase3.load());
+        const float phases = std::abs (p) + std::abs (p2) + std::abs (p3);
         const float power = curvePower;
         return phases <= 1.0e6f && power == power && depth == 1.0f;
     }

@@ -45,6 +45,9 @@ void MainAudioProcessor::runLfoPrePass (double controlRate) noexcept
 {
     // Only the syncs that steer an LFO have work here; the wobble of the
     // others and every curve are set when the settings are read.
+    if (! anyLfoSteered)
+        return;
+
     for (int k = 0; k < numLfos; ++k)
     {
         auto& lfo = lfos[(size_t) k];
@@ -104,9 +107,14 @@ void MainAudioProcessor::runLfoPass (double controlRate, float (&sums)[4]) noexc
         const auto i = (size_t) k;
         const auto& settings = lfoSettings[i];
 
-        wobblePhase[i] += wobbleIncrement[i];
-        if (wobblePhase[i] >= 1.0f)
-            wobblePhase[i] = 0.0f;
+        // A quiet LFO's wobble increment is 0 and its phase below 1 (or NaN):
+        // the step would leave it as it is.
+        if (! settings.quiet)
+        {
+            wobblePhase[i] += wobbleIncrement[i];
+            if (wobblePhase[i] >= 1.0f)
+                wobblePhase[i] = 0.0f;
+        }
 
         lfo.outputSmoother.advance();
 
@@ -156,7 +164,7 @@ void MainAudioProcessor::runLfoPass (double controlRate, float (&sums)[4]) noexc
 
         // A quiet LFO (no depth, no wobble, no tempo, no ring into it) whose
         // set-up is current: nothing below would change anything.
-        if (settings.quiet && lfo.outputIsSkippable()
+        if (settings.quiet && lfo.outputIsSkippable (shape, phase, phase2, phase3)
             && isSetupCurrent (lfo, settings, lfoCache[i], (float) controlRate, 1.0f, 0.0f))
         {
             previousShape = -1;

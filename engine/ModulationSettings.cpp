@@ -27,6 +27,7 @@ inline bool isUsedStep (float centred) noexcept
 
 void MainAudioProcessor::readModulationSettings() noexcept
 {
+    anyLfoSteered = false;
     for (size_t i = 0; i < (size_t) numLfos; ++i)
     {
         auto& s = lfoSettings[i];
@@ -51,8 +52,9 @@ void MainAudioProcessor::readModulationSettings() noexcept
         s.ringDepth = 2.0f * lfoToNextLfo[i]->get() - 1.0f;
         s.ringActive = isActiveDepth (s.ringDepth);
 
-        // Only "Wobbly" (1) and "Drunk" (2) wobble; each update sets their
-        // oscillators.
+        // "Wobbly" (1), "Drunk" (2) and "Tempo" (3) steer the rate at every
+        // update; only the first two wobble.
+        anyLfoSteered = anyLfoSteered || (s.sync >= 1 && s.sync <= 3);
         if (s.sync != 1 && s.sync != 2)
         {
             wobbleIncrement[i] = 0.0f;
