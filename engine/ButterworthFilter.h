@@ -1,14 +1,9 @@
 #pragma once
 
+#include "engine/TwoLanes.h"
+
 #include <array>
 #include <cstdint>
-
-#if defined(__SSE2__) || defined(_M_X64)
-    #include <emmintrin.h>
-    #define BZF_TWO_LANES 1
-#else
-    #define BZF_TWO_LANES 0
-#endif
 
 // Stereo Butterworth highpass or lowpass of order 0 to 17: up to eight
 // second-order sections (direct form II) plus an optional first-order section.
