@@ -6,7 +6,7 @@ find_package(JUCE 7.0.5 CONFIG REQUIRED)
 # some of them itself.
 if(WIN32)
     # Static archives: Debian's mingw zlib and the libpng and libjpeg built by
-    # scripts/mingw-deps.sh (found through CMAKE_PREFIX_PATH).
+    # scripts/mingw-deps.sh (BZF_MINGW_DEPS, searched by the toolchain file).
     set(ZLIB_USE_STATIC_LIBS ON)
     find_package(ZLIB REQUIRED)
     find_package(PNG REQUIRED)

@@ -12,6 +12,8 @@ namespace bzf::host {
 
 namespace {
 
+enum class PathKind { missing, directory, file };
+
 #ifdef _WIN32
 // Paths arrive as UTF-8; the wide API takes any file name, the ANSI one only
 // those of the current code page.
@@ -22,8 +24,6 @@ std::wstring widen(const std::string& utf8)
     MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), wide.data(), n);
     return wide;
 }
-
-enum class PathKind { missing, directory, file };
 
 PathKind pathKind(const std::string& path)
 {
@@ -51,8 +51,6 @@ void closeLibrary(void* handle)
     FreeLibrary(reinterpret_cast<HMODULE>(handle));
 }
 #else
-enum class PathKind { missing, directory, file };
-
 PathKind pathKind(const std::string& path)
 {
     struct stat st {};
