@@ -52,13 +52,17 @@ trap 'rm -rf "$work"' EXIT
 rm -rf "$prefix"
 mkdir -p "$prefix"
 
+# The fetch and build logs are shown only when something fails.
+log="$work/build.log"
+exec 3>&2 2>"$log"
+trap 'exec 2>&3; echo "mingw-deps.sh failed; the end of its log:" >&2; tail -n 60 "$log" >&2' ERR
+
 # Fetches the source of the given version, or else the newest other version a
 # mirror has (a mirror can lag behind the security archive); prints the version.
 fetch_source() {
     local package="$1" wanted="$2" v
     for v in "$wanted" $(apt-cache showsrc "$package" | sed -n 's/^Version: //p' | sort -rVu); do
         if (cd "$work" && apt-get source -qq "$package=$v" >&2); then
-            [ "$v" = "$wanted" ] || echo "warning: built $package $v, the source of $wanted could not be fetched" >&2
             echo "$v"
             return 0
         fi
@@ -89,5 +93,11 @@ cmake -S "$work"/libpng1.6-*/ -B "$work/png" "${common[@]}" \
     -DPNG_SHARED=OFF -DPNG_STATIC=ON -DPNG_TESTS=OFF -DPNG_EXECUTABLES=OFF >&2
 cmake --build "$work/png" --target install -j "$(nproc)" >&2
 
+exec 2>&3
+trap - ERR
+for built in "libpng1.6 $built_png $png_version" "libjpeg-turbo $built_jpeg $jpeg_version"; do
+    set -- $built
+    [ "$2" = "$3" ] || echo "warning: built $1 $2, the source of $3 could not be fetched" >&2
+done
 printf 'libpng1.6 %s\nlibjpeg-turbo %s\n' "$built_png" "$built_jpeg" > "$prefix/.complete"
 echo "$prefix"
