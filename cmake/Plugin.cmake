@@ -2,10 +2,23 @@
 # the VST2 module that hosts load.
 
 find_package(JUCE 7.0.5 CONFIG REQUIRED)
-find_package(PkgConfig REQUIRED)
 # Debian's JUCE uses the system's image and compression libraries but links only
 # some of them itself.
-pkg_check_modules(BZF_SYSLIBS REQUIRED IMPORTED_TARGET zlib libpng libjpeg)
+if(WIN32)
+    # Static archives: Debian's mingw zlib and the libpng and libjpeg built by
+    # scripts/mingw-deps.sh (BZF_MINGW_DEPS, searched by the toolchain file).
+    set(ZLIB_USE_STATIC_LIBS ON)
+    find_package(ZLIB REQUIRED)
+    find_package(PNG REQUIRED)
+    find_package(JPEG REQUIRED)
+    add_library(bzf_image_libs INTERFACE)
+    target_link_libraries(bzf_image_libs INTERFACE PNG::PNG JPEG::JPEG ZLIB::ZLIB)
+    set(BZF_IMAGE_LIBS bzf_image_libs)
+else()
+    find_package(PkgConfig REQUIRED)
+    pkg_check_modules(BZF_SYSLIBS REQUIRED IMPORTED_TARGET zlib libpng libjpeg)
+    set(BZF_IMAGE_LIBS PkgConfig::BZF_SYSLIBS)
+endif()
 
 juce_set_vst2_sdk_path("${BZF_VST2_INTERFACE_DIR}")
 
@@ -61,12 +74,18 @@ target_link_libraries(BrantixZephrinFilter
     PRIVATE
         juce::juce_audio_utils
         juce::juce_dsp
-        PkgConfig::BZF_SYSLIBS
+        ${BZF_IMAGE_LIBS}
     PUBLIC
         juce::juce_recommended_config_flags
         juce::juce_recommended_warning_flags)
 
 # Tests and scripts find the module through $<TARGET_FILE:BrantixZephrinFilter_VST>.
+
+if(WIN32)
+    # Hosts load the DLL with nothing beside it: the C and C++ runtimes go
+    # inside. PUBLIC, so the module target links the same way.
+    target_link_options(BrantixZephrinFilter PUBLIC -static -static-libgcc -static-libstdc++)
+endif()
 
 # GCC 12 reports false dangling-pointer warnings inside the framework's listener lists.
 target_compile_options(BrantixZephrinFilter PRIVATE -Wno-dangling-pointer)

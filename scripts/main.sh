@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The main job: set up, build in Release, install the module where Linux hosts
-# look for VST2 plug-ins, and render the built-in example through the installed
-# module via the VST2 interface.
+# look for VST2 plug-ins, render the built-in example through the installed
+# module via the VST2 interface, and cross-build the Windows x64 module.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 cd "$root"
@@ -22,3 +22,6 @@ head -n 14 out/info.txt
 echo "(identity, canDo answers and all parameters: $root/out/info.txt)"
 build/host/bzf-vsthost render "$installed" --out out/example.wav --rate 48000 --block 512
 echo "Rendered the built-in example through the installed plug-in: $root/out/example.wav"
+
+bash scripts/build-windows.sh "$root/build-win"
+echo "Windows x64 module: $root/build-win/BrantixZephrinFilter_artefacts/Release/VST/Brantix Zephrin Filter.dll"

@@ -21,6 +21,9 @@ packages=(
     xvfb xauth
     # fuzzing and sanitizer runtimes
     clang libclang-rt-14-dev
+    # the Windows x64 module: cross compiler, zlib, the tools that fetch and
+    # unpack Debian's libpng and libjpeg sources, and Wine to test it
+    g++-mingw-w64-x86-64-posix libz-mingw-w64-dev dpkg-dev wine64
 )
 
 missing=()

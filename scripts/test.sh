@@ -7,8 +7,20 @@ cd "$root"
 
 bash scripts/setup.sh
 
+# The Windows x64 module and host tool, when the cross compiler is there (the
+# set-up installs it): the Release tree then also runs them under Wine against
+# its Linux module (tests labelled "windows").
+windows=()
+if command -v x86_64-w64-mingw32-g++-posix > /dev/null; then
+    bash scripts/build-windows.sh "$root/build-win"
+    windows=(-DBZF_WINDOWS_BUILD_DIR="$root/build-win")
+else
+    echo "No mingw-w64 cross compiler: the Windows module is not built or tested"
+    windows=(-DBZF_WINDOWS_BUILD_DIR=)
+fi
+
 mkdir -p build-tests build-asan
-bash scripts/build.sh build-tests -DCMAKE_BUILD_TYPE=Release -DBZF_BUILD_TESTS=ON
+bash scripts/build.sh build-tests -DCMAKE_BUILD_TYPE=Release -DBZF_BUILD_TESTS=ON "${windows[@]}"
 (cd build-tests && ctest --output-on-failure -j 2)
 
 # Every test again with AddressSanitizer and UndefinedBehaviorSanitizer.

@@ -81,7 +81,8 @@ juce::String utcTimestamp()
     gmtime_r (&now, &utc);
 #endif
     char text[64] {};
-    std::strftime (text, sizeof (text), "%FT%TZ", &utc);
+    // Spelled out: the Windows C runtime has no %F or %T.
+    std::strftime (text, sizeof (text), "%Y-%m-%dT%H:%M:%SZ", &utc);
     return text;
 }
 

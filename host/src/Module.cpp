@@ -1,22 +1,41 @@
 #include "bzf/host/Module.h"
 
-#include <sys/stat.h>
-
 #ifdef _WIN32
  #define WIN32_LEAN_AND_MEAN
  #include <windows.h>
 #else
  #include <dlfcn.h>
+ #include <sys/stat.h>
 #endif
 
 namespace bzf::host {
 
 namespace {
 
+enum class PathKind { missing, directory, file };
+
 #ifdef _WIN32
+// Paths arrive as UTF-8; the wide API takes any file name, the ANSI one only
+// those of the current code page.
+std::wstring widen(const std::string& utf8)
+{
+    const int n = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
+    std::wstring wide(static_cast<std::size_t>(n), L'\0');
+    MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), wide.data(), n);
+    return wide;
+}
+
+PathKind pathKind(const std::string& path)
+{
+    const DWORD attributes = GetFileAttributesW(widen(path).c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES)
+        return PathKind::missing;
+    return (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ? PathKind::directory : PathKind::file;
+}
+
 void* openLibrary(const std::string& path, std::string& error)
 {
-    HMODULE h = LoadLibraryA(path.c_str());
+    HMODULE h = LoadLibraryW(widen(path).c_str());
     if (h == nullptr)
         error = "LoadLibrary failed with error " + std::to_string(GetLastError());
     return reinterpret_cast<void*>(h);
@@ -32,6 +51,14 @@ void closeLibrary(void* handle)
     FreeLibrary(reinterpret_cast<HMODULE>(handle));
 }
 #else
+PathKind pathKind(const std::string& path)
+{
+    struct stat st {};
+    if (stat(path.c_str(), &st) != 0)
+        return PathKind::missing;
+    return (st.st_mode & S_IFMT) == S_IFDIR ? PathKind::directory : PathKind::file;
+}
+
 void* openLibrary(const std::string& path, std::string& error)
 {
     // RTLD_LOCAL keeps plug-ins built on different framework versions apart.
@@ -69,10 +96,10 @@ std::string oneLine(std::string s)
 
 std::unique_ptr<Module> Module::load(const std::string& path)
 {
-    struct stat st {};
-    if (path.empty() || stat(path.c_str(), &st) != 0)
+    const PathKind kind = path.empty() ? PathKind::missing : pathKind(path);
+    if (kind == PathKind::missing)
         throw HostError("cannot load '" + path + "': no such file");
-    if ((st.st_mode & S_IFMT) == S_IFDIR)
+    if (kind == PathKind::directory)
         throw HostError("cannot load '" + path + "': it is a directory");
 
     std::string error;

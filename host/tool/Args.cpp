@@ -6,6 +6,13 @@
 
 namespace bzf::tool {
 
+const std::string& optionValue(const std::vector<std::string>& args, std::size_t& i)
+{
+    if (i + 1 >= args.size())
+        throw UsageError("option " + args[i] + " needs a value");
+    return args[++i];
+}
+
 long parseInteger(const std::string& option, const std::string& text, long min, long max)
 {
     errno = 0;

@@ -1,9 +1,14 @@
 #pragma once
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "bzf/host/Module.h"
+
+namespace bzf::host {
+class Plugin;
+}
 
 namespace bzf::tool {
 
@@ -17,6 +22,22 @@ public:
 int runInfo(const std::vector<std::string>& args);
 int runRender(const std::vector<std::string>& args);
 int runExercise(const std::vector<std::string>& args);
+int runSaveState(const std::vector<std::string>& args);
+
+// --set KEY=VALUE: a parameter index, name or ID and a normalised value.
+using ParameterSets = std::vector<std::pair<std::string, float>>;
+std::pair<std::string, float> parseSet(const std::string& text);
+// Resolves every key before setting any; throws UsageError on an unknown one.
+void applySets(host::Plugin& plugin, const ParameterSets& sets);
+
+// The plug-in's whole state (the bank chunk, as hosts save it in a project)
+// to and from a file; throws HostError.
+void loadState(host::Plugin& plugin, const std::string& path);
+void saveState(host::Plugin& plugin, const std::string& path);
+
+// The value after the option at args[i]; moves i onto it. Throws UsageError
+// when the option is the last argument.
+const std::string& optionValue(const std::vector<std::string>& args, std::size_t& i);
 
 // Strict number parsing for the options; throws UsageError naming the option.
 long parseInteger(const std::string& option, const std::string& text, long min, long max);

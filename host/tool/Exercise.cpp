@@ -14,7 +14,10 @@
 #include "bzf/host/ParameterLookup.h"
 #include "bzf/host/Plugin.h"
 
-#ifdef BZF_HOST_HAVE_X11
+#ifdef _WIN32
+ #define WIN32_LEAN_AND_MEAN
+ #include <windows.h>
+#elif defined(BZF_HOST_HAVE_X11)
  #include <X11/Xlib.h>
 #endif
 
@@ -105,7 +108,72 @@ void exerciseSpeakers(host::Plugin& p, Report& r, int blockSize)
     }
 }
 
-#ifdef BZF_HOST_HAVE_X11
+#ifdef _WIN32
+void pumpMessages()
+{
+    MSG message;
+    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE))
+    {
+        TranslateMessage(&message);
+        DispatchMessageW(&message);
+    }
+}
+
+// The editor goes into a top-level window of this process, as in a Windows
+// host; it must put its own child window there and take it away on close.
+void exerciseEditorWindow(host::Plugin& p, const ERect& rect, Report& r)
+{
+    const HINSTANCE instance = GetModuleHandleW(nullptr);
+    WNDCLASSEXW windowClass {};
+    windowClass.cbSize = sizeof(windowClass);
+    windowClass.lpfnWndProc = DefWindowProcW;
+    windowClass.hInstance = instance;
+    windowClass.lpszClassName = L"bzf-vsthost editor host";
+    RegisterClassExW(&windowClass);
+
+    RECT frame { 0, 0, std::max(1, rect.right - rect.left), std::max(1, rect.bottom - rect.top) };
+    AdjustWindowRect(&frame, WS_OVERLAPPEDWINDOW, FALSE);
+    HWND window = CreateWindowExW(0, windowClass.lpszClassName, L"bzf-vsthost", WS_OVERLAPPEDWINDOW, CW_USEDEFAULT,
+                                  CW_USEDEFAULT, frame.right - frame.left, frame.bottom - frame.top, nullptr, nullptr,
+                                  instance, nullptr);
+    if (window == nullptr)
+    {
+        r.warn("editor: cannot create a window (error " + std::to_string(GetLastError()) + ")");
+        return;
+    }
+    ShowWindow(window, SW_SHOWNORMAL);
+    pumpMessages();
+
+    p.openEditor(window);
+    if (const auto opened = p.editorRect())
+    {
+        std::printf("  editor rect when open: %d x %d\n", opened->right - opened->left, opened->bottom - opened->top);
+        RECT resized { 0, 0, std::max(1, opened->right - opened->left), std::max(1, opened->bottom - opened->top) };
+        AdjustWindowRect(&resized, WS_OVERLAPPEDWINDOW, FALSE);
+        SetWindowPos(window, nullptr, 0, 0, resized.right - resized.left, resized.bottom - resized.top,
+                     SWP_NOMOVE | SWP_NOZORDER);
+    }
+    const bool childWhileOpen = GetWindow(window, GW_CHILD) != nullptr;
+    for (int i = 0; i < 20; ++i)
+    {
+        p.editorIdle();
+        pumpMessages();
+        Sleep(10);
+    }
+    p.closeEditor();
+    pumpMessages();
+    const bool childAfterClose = GetWindow(window, GW_CHILD) != nullptr;
+    DestroyWindow(window);
+    pumpMessages();
+    UnregisterClassW(windowClass.lpszClassName, instance);
+
+    if (!childWhileOpen)
+        r.warn("editor: no child window in the host window while open");
+    if (childAfterClose)
+        r.warn("editor: its window stayed in the host window after close");
+    r.note("editor: opened, idled and closed in a Win32 window");
+}
+#elif defined(BZF_HOST_HAVE_X11)
 int xProtocolErrors = 0;
 
 // Like the toolkits real hosts are built on, report X protocol errors instead
@@ -281,7 +349,9 @@ int runExercise(const std::vector<std::string>& args)
             std::printf("  editor rect before open: %d x %d\n", rect->right - rect->left, rect->bottom - rect->top);
         else
             r.note("editor rect before open: none");
-#ifdef BZF_HOST_HAVE_X11
+#ifdef _WIN32
+        exerciseEditorWindow(p, size, r);
+#elif defined(BZF_HOST_HAVE_X11)
         const char* display = std::getenv("DISPLAY");
         if (display != nullptr && display[0] != '\0')
             exerciseEditorWindow(p, size, r);

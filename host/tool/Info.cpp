@@ -73,13 +73,16 @@ const char* canDoWord(VstIntPtr answer)
 
 int runInfo(const std::vector<std::string>& args)
 {
-    if (args.size() != 1)
-        throw UsageError("info takes exactly one argument: the module path");
+    const bool withState = args.size() == 3 && args[1] == "--state";
+    if (args.size() != 1 && !withState)
+        throw UsageError("info takes the module path and optionally --state FILE");
 
     auto plugin = host::Plugin::load(args[0]);
     plugin->open();
     plugin->setSampleRate(48000.0);
     plugin->setBlockSize(512);
+    if (withState)
+        loadState(*plugin, args[2]);
     AEffect* e = plugin->effect();
 
     std::printf("module:          %s\n", args[0].c_str());

@@ -14,7 +14,6 @@
 #include <unistd.h>
 
 #include "Commands.h"
-#include "bzf/host/ParameterLookup.h"
 #include "bzf/host/Plugin.h"
 #include "bzf/host/TestSignal.h"
 #include "bzf/host/Wav.h"
@@ -29,6 +28,8 @@ constexpr long kMaxBlock = 65536;
 constexpr double kMaxSeconds = 24.0 * 3600.0;
 constexpr double kDefaultSeconds = 4.0;
 constexpr double kProgressAboveSeconds = 10.0;
+constexpr double kMinTempo = 10.0;
+constexpr double kMaxTempo = 999.0;
 
 struct Options
 {
@@ -38,7 +39,8 @@ struct Options
     long rate = 0; // 0: from the input file, else 48000
     long block = 512;
     double seconds = -1.0;
-    std::vector<std::pair<std::string, float>> sets;
+    ParameterSets sets;
+    double playTempo = 0.0; // > 0: the host plays from the song start at this tempo
     int progress = -1; // -1 when stderr is a terminal
 };
 
@@ -48,11 +50,7 @@ Options parse(const std::vector<std::string>& args)
     for (std::size_t i = 0; i < args.size(); ++i)
     {
         const std::string& a = args[i];
-        auto value = [&]() -> const std::string& {
-            if (i + 1 >= args.size())
-                throw UsageError("option " + a + " needs a value");
-            return args[++i];
-        };
+        auto value = [&]() -> const std::string& { return optionValue(args, i); };
         if (a == "--in")
             o.in = value();
         else if (a == "--out")
@@ -68,14 +66,9 @@ Options parse(const std::vector<std::string>& args)
                 throw UsageError("bad --seconds '" + args[i] + "': must be more than 0");
         }
         else if (a == "--set")
-        {
-            const std::string& kv = value();
-            const auto eq = kv.rfind('=');
-            if (eq == std::string::npos || eq == 0)
-                throw UsageError("bad --set '" + kv + "': expected KEY=VALUE");
-            const double v = parseReal("--set value for '" + kv.substr(0, eq) + "'", kv.substr(eq + 1), 0.0, 1.0);
-            o.sets.emplace_back(kv.substr(0, eq), static_cast<float>(v));
-        }
+            o.sets.push_back(parseSet(value()));
+        else if (a == "--play")
+            o.playTempo = parseReal("--play", value(), kMinTempo, kMaxTempo);
         else if (a == "--progress")
             o.progress = 1;
         else if (a == "--no-progress")
@@ -111,7 +104,11 @@ class TempOutput
 public:
     explicit TempOutput(const std::string& target) : target_(target)
     {
+#ifdef _WIN32
+        const auto slash = target.find_last_of("/\\");
+#else
         const auto slash = target.find_last_of('/');
+#endif
         const std::string dir = slash == std::string::npos ? "" : target.substr(0, slash + 1);
         const std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
         if (base.empty())
@@ -236,20 +233,13 @@ int runRender(const std::vector<std::string>& args)
                          + std::to_string(static_cast<long long>(host::WavFloat32Writer::maxFrames(numOut) / rate))
                          + " s at this rate");
 
-    if (!o.sets.empty())
+    applySets(*plugin, o.sets);
+    if (o.playTempo > 0.0)
     {
-        const auto ids = host::parameterIds(*plugin);
-        std::vector<std::pair<int, float>> resolved;
-        for (const auto& [key, value] : o.sets)
-        {
-            const auto index = host::findParameter(*plugin, key, ids);
-            if (!index)
-                throw UsageError("unknown parameter '" + key + "' (not an index below "
-                                 + std::to_string(plugin->numParams()) + ", a parameter name or a parameter ID)");
-            resolved.emplace_back(*index, value);
-        }
-        for (const auto& [index, value] : resolved)
-            plugin->setParameter(index, value);
+        host::Transport t;
+        t.playing = true;
+        t.tempo = o.playTempo;
+        plugin->host().setTransport(t);
     }
 
     plugin->mainsOn();

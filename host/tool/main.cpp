@@ -8,16 +8,43 @@
 #include "Commands.h"
 #include "bzf/host/Module.h"
 
+#ifdef _WIN32
+ #define WIN32_LEAN_AND_MEAN
+ #include <windows.h>
+ #include <shellapi.h>
+#endif
+
 namespace {
 
 const char* kUsage =
     "usage:\n"
-    "  bzf-vsthost info <module>\n"
+    "  bzf-vsthost info <module> [--state FILE]\n"
     "  bzf-vsthost render <module> [--in in.wav] --out out.wav [--rate HZ] [--block N]\n"
-    "                     [--seconds S] [--set KEY=VALUE ...] [--progress|--no-progress]\n"
+    "                     [--seconds S] [--set KEY=VALUE ...] [--play BPM] [--progress|--no-progress]\n"
     "  bzf-vsthost exercise <module>\n"
+    "  bzf-vsthost save-state <module> --out FILE [--state FILE] [--set KEY=VALUE ...]\n"
     "\n"
-    "  --set KEY=VALUE  KEY is a parameter index, name or ID; VALUE is normalised 0..1\n";
+    "  --set KEY=VALUE  KEY is a parameter index, name or ID; VALUE is normalised 0..1\n"
+    "  --play BPM       the host plays from the song start at this tempo (default: stopped)\n";
+
+#ifdef _WIN32
+// The host library takes UTF-8 paths; argv would be in the ANSI code page.
+std::vector<std::string> utf8Arguments()
+{
+    std::vector<std::string> args;
+    int count = 0;
+    wchar_t** wide = CommandLineToArgvW(GetCommandLineW(), &count);
+    for (int i = 0; wide != nullptr && i < count; ++i)
+    {
+        const int n = WideCharToMultiByte(CP_UTF8, 0, wide[i], -1, nullptr, 0, nullptr, nullptr);
+        std::string arg(static_cast<std::size_t>(n > 0 ? n - 1 : 0), '\0');
+        WideCharToMultiByte(CP_UTF8, 0, wide[i], -1, arg.data(), n, nullptr, nullptr);
+        args.push_back(arg);
+    }
+    LocalFree(wide);
+    return args;
+}
+#endif
 
 } // namespace
 
@@ -31,7 +58,12 @@ int main(int argc, char** argv)
     }
 
     const std::string command = argv[1];
+#ifdef _WIN32
+    std::vector<std::string> all = utf8Arguments();
+    std::vector<std::string> args(all.size() > 2 ? all.begin() + 2 : all.end(), all.end());
+#else
     std::vector<std::string> args(argv + 2, argv + argc);
+#endif
     try
     {
         if (command == "info")
@@ -40,7 +72,9 @@ int main(int argc, char** argv)
             return bzf::tool::runRender(args);
         if (command == "exercise")
             return bzf::tool::runExercise(args);
-        throw bzf::host::HostError("unknown command '" + command + "' (try: info, render, exercise, --help)");
+        if (command == "save-state")
+            return bzf::tool::runSaveState(args);
+        throw bzf::host::HostError("unknown command '" + command + "' (try: info, render, exercise, save-state, --help)");
     }
     catch (const bzf::tool::UsageError& e)
     {

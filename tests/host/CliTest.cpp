@@ -74,6 +74,13 @@ TEST(Cli, BadInputGivesOneLineErrorAndLeavesNoFiles)
         { "info without a module", { "info" } },
         { "exercise on a module without entry", { "exercise", BZF_FIXTURE_NULL_ENTRY } },
         { "unknown command", { "frobnicate", mock } },
+        { "play at tempo 0", { "render", mock, "--out", out, "--play", "0" } },
+        { "info with a missing state file", { "info", mock, "--state", dir.file("absent.bin") } },
+        { "info with --state but no file", { "info", mock, "--state" } },
+        { "save-state without --out", { "save-state", mock } },
+        { "save-state from a missing state file",
+          { "save-state", mock, "--state", dir.file("absent.bin"), "--out", out } },
+        { "save-state setting an unknown parameter", { "save-state", mock, "--set", "nope=0.5", "--out", out } },
     };
     for (const auto& c : cases)
     {

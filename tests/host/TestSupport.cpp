@@ -60,12 +60,17 @@ std::vector<std::uint8_t> readFile(const std::string& path)
 
 ToolResult runTool(const std::vector<std::string>& args)
 {
+    std::vector<std::string> argv { BZF_VSTHOST_TOOL };
+    argv.insert(argv.end(), args.begin(), args.end());
+    return runProgram(argv);
+}
+
+ToolResult runProgram(std::vector<std::string> argv)
+{
     TempDir capture;
     const std::string outPath = capture.file("stdout");
     const std::string errPath = capture.file("stderr");
 
-    std::vector<std::string> argv { BZF_VSTHOST_TOOL };
-    argv.insert(argv.end(), args.begin(), args.end());
     std::vector<char*> cargv;
     for (auto& a : argv)
         cargv.push_back(a.data());
@@ -82,7 +87,7 @@ ToolResult runTool(const std::vector<std::string>& args)
     if (posix_spawn(&pid, cargv[0], &actions, nullptr, cargv.data(), environ) != 0)
     {
         posix_spawn_file_actions_destroy(&actions);
-        ADD_FAILURE() << "cannot start " << BZF_VSTHOST_TOOL;
+        ADD_FAILURE() << "cannot start " << argv[0];
         return r;
     }
     posix_spawn_file_actions_destroy(&actions);

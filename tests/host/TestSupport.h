@@ -37,6 +37,8 @@ struct ToolResult
 
 // Runs the bzf-vsthost binary with the arguments, no shell involved.
 ToolResult runTool(const std::vector<std::string>& args);
+// Runs a program (argv[0] is its path) with its output captured.
+ToolResult runProgram(std::vector<std::string> argv);
 
 // The path of a module from a Debian package, or "" after recording a
 // failure (or a skip when BZF_ALLOW_MISSING_HOST_FIXTURES=1).
