@@ -24,11 +24,9 @@ struct Lfo
     float peekOutput() const noexcept;
 
     // True only when getOutput() would change nothing and certainly return a
-    // finite number (a cheap, sufficient test): a caller that multiplies the
+    // finite number (a cheap, sufficient test) for this shape and these
+    // phases, which the caller holds in locals: a caller that multiplies the
     // output by zero may then skip it.
-    bool outputIsSkippable() const noexcept { return outputIsSkippable (shape, phase, phase2, phase3); }
-
-    // The same for a state the caller holds in locals.
     bool outputIsSkippable (std::int32_t s, float p, float p2, float p3) const noexcept
     {
         if (s == 5 || s == 7)

@@ -178,7 +178,7 @@ void MainAudioProcessor::runLfoPass (double controlRate, float (&sums)[4]) noexc
         // side effect or might not be a number.
         float out = 0.0f;
         std::int32_t outputShape = -1;
-        if (! settings.depthsZero || ! lfo.outputIsSkippable())
+        if (! settings.depthsZero || ! lfo.outputIsSkippable (shape, phase, phase2, phase3))
         {
             out = lfo.getOutput();
             outputShape = lfo.shape;
