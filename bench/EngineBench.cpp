@@ -111,9 +111,9 @@ private:
     // changed: the designs' inputs, read after this frame's update.
     void countMovement()
     {
-        const std::array<double, 6> now { hpFilter.k, lpFilter.k, hpPeak.lastFrequency, lpPeak.lastFrequency,
-                                          hpPeakAmount, lpPeakAmount };
-        const std::array<double, 2> ladderNow { hpLadder.pole, lpLadder.pole };
+        const std::array<double, 6> now { chain.hpFilter.k, chain.lpFilter.k, chain.hpPeak.lastFrequency,
+                                          chain.lpPeak.lastFrequency, chain.hpPeakAmount, chain.lpPeakAmount };
+        const std::array<double, 2> ladderNow { chain.hpLadder.pole, chain.lpLadder.pole };
 
         bool allMoved = true;
         if (filtMode->getChoiceIndex() == 1)

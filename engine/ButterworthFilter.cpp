@@ -37,25 +37,22 @@ void ButterworthFilter::setup (double sampleRate, double frequency, std::uint32_
     sections = std::min (order / 2u, maxSections);
 
     k = std::tan (pi * cutoff / sampleRate);
-    kSquared = k * k;
-    numeratorMiddle = highpass ? -2.0 : 2.0;
 
     // Sections from `sections` up are cleared. Those beyond the previous count
     // already are (process never touches them), so only newly dropped ones
     // need it.
     for (auto j = sections; j < previousSections; ++j)
     {
-        gain[j] = 0.0;
-        feedback1[j] = 0.0;
-        feedback2[j] = 0.0;
-        wLeft[j] = 0.0;
-        wRight[j] = 0.0;
-        z1Left[j] = 0.0;
-        z2Left[j] = 0.0;
-        z1Right[j] = 0.0;
-        z2Right[j] = 0.0;
+        damping[j] = 0.0;
+        normaliser[j] = 0.0;
+        s1Left[j] = 0.0;
+        s2Left[j] = 0.0;
+        s1Right[j] = 0.0;
+        s2Right[j] = 0.0;
     }
 
+    // Section i's damping R is sin (pi (2i + 1) / (4 sections)): one section
+    // per conjugate pole pair of the Butterworth prototype.
     if (sinesSections != sections)
     {
         sinesSections = sections;
@@ -65,11 +62,9 @@ void ButterworthFilter::setup (double sampleRate, double frequency, std::uint32_
 
     for (std::uint32_t i = 0; i < sections; ++i)
     {
-        const double s = sectionSines[i];
-        const double h = 2.0 * k * s + kSquared + 1.0;
-        gain[i] = (highpass ? 1.0 : kSquared) / h;
-        feedback1[i] = 2.0 * (1.0 - kSquared) / h;
-        feedback2[i] = -(kSquared - 2.0 * k * s + 1.0) / h;
+        const double r = sectionSines[i];
+        damping[i] = 2.0 * r + k;
+        normaliser[i] = 1.0 / (1.0 + 2.0 * r * k + k * k);
     }
 
     if (hasFirstOrder)

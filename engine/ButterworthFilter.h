@@ -6,8 +6,14 @@
 #include <cstdint>
 
 // Stereo Butterworth highpass or lowpass of order 0 to 17: up to eight
-// second-order sections (direct form II) plus an optional first-order section.
-// Left and right share the coefficients and keep separate state. No allocation.
+// second-order sections plus an optional first-order section. Left and right
+// share the coefficients and keep separate state. No allocation.
+//
+// Each second-order section is a topology-preserving state-variable filter
+// (trapezoidal integrators). Its transfer function is the bilinear-transform
+// Butterworth section, but its two states are integrator outputs that stay
+// of the order of the signal at any cutoff, so a fast cutoff rise cannot
+// release the huge internal values a direct form keeps at low cutoffs.
 class ButterworthFilter
 {
 public:
@@ -27,18 +33,17 @@ public:
     std::uint32_t sections = 0;
     bool hasFirstOrder = false;
     double cutoff = 0.0;
-    double k = 0.0;
-    double kSquared = 0.0;
-    double numeratorMiddle = 2.0;
-    std::array<double, maxSections> gain {};
-    std::array<double, maxSections> feedback1 {};
-    std::array<double, maxSections> feedback2 {};
-    std::array<double, maxSections> wLeft {};
-    std::array<double, maxSections> wRight {};
-    std::array<double, maxSections> z1Left {};
-    std::array<double, maxSections> z2Left {};
-    std::array<double, maxSections> z1Right {};
-    std::array<double, maxSections> z2Right {};
+    double k = 0.0;  // integrator gain g = tan (pi cutoff / rate)
+
+    // Per section: 2R + g, where R is the section's damping, and
+    // 1 / (1 + 2Rg + g^2), the solution of the section's implicit loop.
+    std::array<double, maxSections> damping {};
+    std::array<double, maxSections> normaliser {};
+    std::array<double, maxSections> s1Left {};
+    std::array<double, maxSections> s2Left {};
+    std::array<double, maxSections> s1Right {};
+    std::array<double, maxSections> s2Right {};
+
     double firstGain = 0.0;
     double firstPole = 0.0;
     double firstOutLeft = 0.0;
@@ -53,7 +58,7 @@ private:
     double designFrequency = 0.0;
     std::uint32_t designOrder = 0;
 
-    // The section sines depend only on the number of sections.
+    // The section dampings depend only on the number of sections.
     std::uint32_t sinesSections = 0;
     std::array<double, maxSections> sectionSines {};
 };
@@ -68,37 +73,43 @@ inline void ButterworthFilter::process (double& left, double& right) noexcept
     // Both channels at once: the same operations in the same order, two lanes
     // wide, so each lane's result is the one-channel result bit for bit.
     __m128d x = _mm_set_pd (r, l);
-    const __m128d middle = _mm_set1_pd (numeratorMiddle);
+    const __m128d g = _mm_set1_pd (k);
     for (std::uint32_t i = 0; i < sections; ++i)
     {
-        const __m128d z1 = _mm_set_pd (z1Right[i], z1Left[i]);
-        const __m128d z2 = _mm_set_pd (z2Right[i], z2Left[i]);
-        const __m128d w = _mm_add_pd (_mm_add_pd (x, _mm_mul_pd (_mm_set1_pd (feedback1[i]), z1)),
-                                      _mm_mul_pd (_mm_set1_pd (feedback2[i]), z2));
-        x = _mm_mul_pd (_mm_add_pd (_mm_add_pd (w, _mm_mul_pd (middle, z1)), z2), _mm_set1_pd (gain[i]));
-        _mm_storel_pd (&wLeft[i], w);
-        _mm_storeh_pd (&wRight[i], w);
-        _mm_storel_pd (&z2Left[i], z1);
-        _mm_storeh_pd (&z2Right[i], z1);
-        _mm_storel_pd (&z1Left[i], w);
-        _mm_storeh_pd (&z1Right[i], w);
+        const __m128d s1 = _mm_set_pd (s1Right[i], s1Left[i]);
+        const __m128d s2 = _mm_set_pd (s2Right[i], s2Left[i]);
+        const __m128d hp = _mm_mul_pd (_mm_sub_pd (_mm_sub_pd (x, _mm_mul_pd (_mm_set1_pd (damping[i]), s1)), s2),
+                                       _mm_set1_pd (normaliser[i]));
+        const __m128d v1 = _mm_mul_pd (g, hp);
+        const __m128d bp = _mm_add_pd (v1, s1);
+        const __m128d v2 = _mm_mul_pd (g, bp);
+        const __m128d lp = _mm_add_pd (v2, s2);
+        const __m128d n1 = _mm_add_pd (v1, bp);
+        const __m128d n2 = _mm_add_pd (v2, lp);
+        _mm_storel_pd (&s1Left[i], n1);
+        _mm_storeh_pd (&s1Right[i], n1);
+        _mm_storel_pd (&s2Left[i], n2);
+        _mm_storeh_pd (&s2Right[i], n2);
+        x = isHighpass ? hp : lp;
     }
     _mm_storel_pd (&l, x);
     _mm_storeh_pd (&r, x);
 #else
+    const auto section = [this] (double x, double& s1, double& s2, std::uint32_t i) noexcept
+    {
+        const double hp = (x - damping[i] * s1 - s2) * normaliser[i];
+        const double v1 = k * hp;
+        const double bp = v1 + s1;
+        s1 = v1 + bp;
+        const double v2 = k * bp;
+        const double lp = v2 + s2;
+        s2 = v2 + lp;
+        return isHighpass ? hp : lp;
+    };
     for (std::uint32_t i = 0; i < sections; ++i)
     {
-        const double wl = l + feedback1[i] * z1Left[i] + feedback2[i] * z2Left[i];
-        wLeft[i] = wl;
-        l = (wl + numeratorMiddle * z1Left[i] + z2Left[i]) * gain[i];
-        z2Left[i] = z1Left[i];
-        z1Left[i] = wl;
-
-        const double wr = r + feedback1[i] * z1Right[i] + feedback2[i] * z2Right[i];
-        wRight[i] = wr;
-        r = (wr + numeratorMiddle * z1Right[i] + z2Right[i]) * gain[i];
-        z2Right[i] = z1Right[i];
-        z1Right[i] = wr;
+        l = section (l, s1Left[i], s2Left[i], i);
+        r = section (r, s1Right[i], s2Right[i], i);
     }
 #endif
 

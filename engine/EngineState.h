@@ -1,11 +1,10 @@
 #pragma once
 
-#include "engine/ButterworthFilter.h"
-#include "engine/GrungeLadder.h"
+#include "engine/ChainCrossfade.h"
+#include "engine/FilterChain.h"
 #include "engine/HostTransport.h"
 #include "engine/Lfo.h"
 #include "engine/Relaxed.h"
-#include "engine/ResonancePeak.h"
 #include "engine/SlewValue.h"
 
 #include <array>
@@ -111,16 +110,20 @@ struct EngineState
 
     SlewValue hpFreqSmoother, lpFreqSmoother, hpResoSmoother, lpResoSmoother;
 
-    // The slope values last decoded (NaN: none yet, and never equal).
+    // The slope values last decoded (NaN: none yet, and never equal), and
+    // what they decode to: order and resonance-peak bandwidth in octaves.
+    struct Slope
+    {
+        std::int32_t order = 0;
+        float bandwidth = 3.0f;
+    };
     float decodedHpMode = std::nanf ("");
     float decodedLpMode = std::nanf ("");
+    Slope decodedHpSlope, decodedLpSlope;
 
-    std::int32_t hpOrder = 0;
-    std::int32_t lpOrder = 0;
+    // The bandwidths of the slopes in use (they change with the chain's orders).
     float hpPeakBandwidth = 1.0f;
     float lpPeakBandwidth = 1.0f;
-    float hpPeakAmount = 0.0f;
-    float lpPeakAmount = 0.0f;
 
     // Position p maps to 5 * 8000^p Hz.
     float freqLogScale = 8.9871969f;   // ln 8000
@@ -133,8 +136,13 @@ struct EngineState
     double hostTempo = 0.0;
     double hostPosition = 0.0;
 
-    ButterworthFilter hpFilter, lpFilter;
-    ResonancePeak hpPeak, lpPeak;
-    GrungeLadder hpLadder, lpLadder;
+    // The chain in use; while a switch of slope or type fades in, the fade
+    // runs a copy of the chain as it was. A switch that arrives during a fade
+    // waits for it to finish (`chainSwitchWaiting`). The first decoded
+    // settings apply at once (`chainDecoded`).
+    FilterChain chain;
+    ChainCrossfade crossfade;
+    bool chainDecoded = false;
+    bool chainSwitchWaiting = false;
 };
 } // namespace brantix

@@ -4,22 +4,18 @@
 
 #include "shell/MainAudioProcessor.h"
 
+#include "engine/PeakPlacement.h"
+
 #include <cmath>
 
 namespace
 {
-constexpr float noAmount = 1.0e-7f;
-constexpr double halfPi = 1.5707963267948966;
+using brantix::FilterChain;
+using brantix::FilterType;
 
 // Order and resonance-peak bandwidth (octaves) per slope entry; indexes
 // without an entry switch the section off.
-struct Slope
-{
-    std::int32_t order;
-    float bandwidth;
-};
-
-Slope decodeSlope (const juce::AudioParameterFloatBrantix& mode) noexcept
+brantix::EngineState::Slope decodeSlope (const juce::AudioParameterFloatBrantix& mode) noexcept
 {
     switch (mode.getChoiceIndex())
     {
@@ -44,17 +40,17 @@ inline float peakAmount (float resonance) noexcept
     return 10.0f * (resonance * resonance * resonance * resonance * resonance * resonance);
 }
 
-// The boosted band alone, through a sine limiter: never adds more than +-1.
-inline double injectBand (double dry, double peaked, float amount) noexcept
+// Designs a resonance peak where it stays below half the rate, and returns
+// its amount, faded as the peak leaves the top of the band.
+inline float placeResonance (ResonancePeak& peak, double controlRate, double frequency, float bandwidth,
+                             float resonance) noexcept
 {
-    return dry + std::sin (juce::jlimit (-halfPi, halfPi, (peaked - dry) * (double) amount));
+    const auto placement = brantix::placePeak (controlRate, frequency);
+    const float amount = peakAmount (resonance) * placement.level;
+    if (amount > FilterChain::noAmount)
+        peak.setup (controlRate, placement.frequency, bandwidth);
+    return amount;
 }
-
-enum FilterType
-{
-    butterworth = 0,
-    grungeLadder = 1
-};
 } // namespace
 
 void MainAudioProcessor::beginBlock (juce::AudioBuffer<float>&, int framesToProcess)
@@ -116,21 +112,18 @@ void MainAudioProcessor::updateEngine()
     // 3. LFO sync, tempo resynchronisation and curves.
     runLfoPrePass (controlRate);
 
-    // 4. Slopes, decoded again only when their values moved.
+    // 4. Slopes and filter type, decoded again only when their values moved.
     if (const float value = hpMode->get(); ! (value == decodedHpMode))
     {
-        const auto hpSlope = decodeSlope (*hpMode);
-        hpOrder = hpSlope.order;
-        hpPeakBandwidth = hpSlope.bandwidth;
+        decodedHpSlope = decodeSlope (*hpMode);
         decodedHpMode = value;
     }
     if (const float value = lpMode->get(); ! (value == decodedLpMode))
     {
-        const auto lpSlope = decodeSlope (*lpMode);
-        lpOrder = lpSlope.order;
-        lpPeakBandwidth = lpSlope.bandwidth;
+        decodedLpSlope = decodeSlope (*lpMode);
         decodedLpMode = value;
     }
+    switchChain (brantix::filterTypeFromIndex (filtMode->getChoiceIndex()), controlRate);
 
     // 5. The steps start the frequency sums.
     float seqHp = 0.0f, seqLp = 0.0f;
@@ -159,34 +152,30 @@ void MainAudioProcessor::updateEngine()
     lpFreqSmoother.advance();
     const float lpHz = std::exp (freqLogScale * lpFreqSmoother.current + freqLogOffset);
 
-    // 10. The filters of the selected type.
-    if (filtMode->getChoiceIndex() == grungeLadder)
+    // 10. The filters of the type in use.
+    if (chain.type == FilterType::grungeLadder)
     {
         // The ladder takes the raw resonance as its drive; the resonance
         // glides stand still.
-        hpLadder.setup (controlRate, hpHz, (std::uint32_t) hpOrder, true, (double) hpReso->get());
-        lpLadder.setup (controlRate, lpHz, (std::uint32_t) lpOrder, false, (double) lpReso->get());
+        chain.hpLadder.setup (controlRate, hpHz, (std::uint32_t) chain.hpOrder, true, (double) hpReso->get());
+        chain.lpLadder.setup (controlRate, lpHz, (std::uint32_t) chain.lpOrder, false, (double) lpReso->get());
     }
     else
     {
-        hpFilter.setup (controlRate, hpHz, (std::uint32_t) hpOrder, true);
-        lpFilter.setup (controlRate, lpHz, (std::uint32_t) lpOrder, false);
+        chain.hpFilter.setup (controlRate, hpHz, (std::uint32_t) chain.hpOrder, true);
+        chain.lpFilter.setup (controlRate, lpHz, (std::uint32_t) chain.lpOrder, false);
 
         // 11. A peak keeps its last design while its amount is negligible.
         hpResoSmoother.advance();
-        hpPeakAmount = peakAmount (hpResoSmoother.current);
-        if (hpPeakAmount > noAmount)
-            hpPeak.setup (controlRate, hpHz, hpPeakBandwidth);
-
+        chain.hpPeakAmount = placeResonance (chain.hpPeak, controlRate, hpHz, hpPeakBandwidth, hpResoSmoother.current);
         lpResoSmoother.advance();
-        lpPeakAmount = peakAmount (lpResoSmoother.current);
-        if (lpPeakAmount > noAmount)
-            lpPeak.setup (controlRate, lpHz * 0.9f, lpPeakBandwidth);
+        chain.lpPeakAmount = placeResonance (chain.lpPeak, controlRate, lpHz * 0.9f, lpPeakBandwidth,
+                                             lpResoSmoother.current);
     }
 
     // 12. Keep updating every frame while anything still moves.
     const auto far = [] (const SlewValue& s, float tolerance) { return std::abs (s.target - s.current) > tolerance; };
-    if (modulationActive || far (hpFreqSmoother, 0.0002f) || far (lpFreqSmoother, 0.0002f)
+    if (modulationActive || chainSwitchWaiting || far (hpFreqSmoother, 0.0002f) || far (lpFreqSmoother, 0.0002f)
         || far (hpResoSmoother, 0.0003f) || far (lpResoSmoother, 0.0003f))
         requestRefresh();
 }
@@ -201,41 +190,28 @@ juce::StereoSample MainAudioProcessor::processStereoSample (juce::StereoSample i
 
     double left = input.left;
     double right = input.right;
-
-    switch (filtMode->getChoiceIndex())
-    {
-        case grungeLadder:
-            hpLadder.process (left, right);
-            lpLadder.process (left, right);
-            break;
-
-        case butterworth:
-        {
-            hpFilter.process (left, right);
-
-            if (hpPeakAmount > noAmount && hpOrder > 0)
-            {
-                double peakedLeft = left, peakedRight = right;
-                hpPeak.process (peakedLeft, peakedRight);
-                left = injectBand (left, peakedLeft, hpPeakAmount);
-                right = injectBand (right, peakedRight, hpPeakAmount);
-            }
-
-            if (lpPeakAmount > noAmount && lpOrder > 0)
-            {
-                double peakedLeft = left, peakedRight = right;
-                lpPeak.process (peakedLeft, peakedRight);
-                left = injectBand (left, peakedLeft, lpPeakAmount);
-                right = injectBand (right, peakedRight, lpPeakAmount);
-            }
-
-            lpFilter.process (left, right);
-            break;
-        }
-
-        default:  // indexes without an entry pass the audio unchanged
-            break;
-    }
+    chain.process (left, right);
+    crossfade.process (input.left, input.right, left, right);
 
     return { (float) left, (float) right };
+}
+
+void MainAudioProcessor::switchChain (brantix::FilterType type, double controlRate) noexcept
+{
+    const bool differs = type != chain.type || decodedHpSlope.order != chain.hpOrder
+                         || decodedLpSlope.order != chain.lpOrder;
+    chainSwitchWaiting = differs && crossfade.isActive();
+    if (chainSwitchWaiting)
+        return;
+
+    // The first settings apply at once: there is nothing to fade from.
+    if (differs && chainDecoded)
+        crossfade.start (chain, controlRate);
+
+    chainDecoded = true;
+    chain.type = type;
+    chain.hpOrder = decodedHpSlope.order;
+    chain.lpOrder = decodedLpSlope.order;
+    hpPeakBandwidth = decodedHpSlope.bandwidth;
+    lpPeakBandwidth = decodedLpSlope.bandwidth;
 }

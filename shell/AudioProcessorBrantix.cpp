@@ -8,10 +8,12 @@ namespace juce
 
 namespace
 {
-// NaN fails both comparisons and so lands on the lower limit.
+// A NaN sample (a glitch upstream) is silence, not a jump to a limit.
 inline float clampInput (float x, float lo, float hi) noexcept
 {
-    if (! (x >= lo))
+    if (std::isnan (x))
+        return 0.0f;
+    if (x < lo)
         return lo;
     return x > hi ? hi : x;
 }

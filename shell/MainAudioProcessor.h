@@ -64,6 +64,10 @@ private:
     void runSequencer (float& seqHp, float& seqLp) noexcept;
     void runLfoPass (double controlRate, float (&sums)[4]) noexcept;
 
+    // Applies newly decoded slopes or filter type to the chain, fading from
+    // the chain as it was; waits while a fade is running.
+    void switchChain (brantix::FilterType type, double controlRate) noexcept;
+
     // Host automation of a parameter that the engine reads but does not watch
     // per frame must still reach the engine by the next frame.
     struct RefreshOnChange : juce::AudioProcessorParameter::Listener

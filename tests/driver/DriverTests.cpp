@@ -140,7 +140,7 @@ INSTANTIATE_TEST_SUITE_P (Table, WatchedAutomation,
 // Parameters the engine reads only in its control update: a host-side change
 // must reach the filters by the next frame, not at the next counter wrap.
 // Input is DC of 1 through a chain that passes it exactly, so the first frame
-// after the change shows whether the new setting is in force.
+// after the change shows whether the switch to the new setting has begun.
 struct UnwatchedCase
 {
     int hpSlopeBefore, filterTypeBefore;
@@ -177,7 +177,11 @@ TEST_P (UnwatchedAutomation, TakesEffectAtTheNextFrame)
 
     ASSERT_FALSE (p.updatesFrom (changedAt).empty()) << "no refresh after the change";
     EXPECT_EQ (p.updatesFrom (changedAt).front(), changedAt) << "the refresh comes before the next frame";
-    EXPECT_LT (after.left[0], 0.99f) << "the first frame after the change is filtered";
+    // The switch crossfades over 10 ms (480 frames) from the next frame on.
+    EXPECT_LT (after.left[0], 1.0f) << "the first frame after the change moves toward the new setting";
+    EXPECT_FALSE (p.crossfade.isActive()) << "the crossfade is over within the block";
+    const auto settled = render (p, dc, dc, 512);
+    EXPECT_LT (std::abs (settled.left.back() - after.left.back()), 1e-3f) << "the new setting alone after the fade";
 }
 
 INSTANTIATE_TEST_SUITE_P (Table, UnwatchedAutomation,
@@ -289,8 +293,8 @@ TEST (GrungeLadderMode, RawResonanceReachesTheLadderAtOnce)
 
     const double hpDrive = (double) p.hpReso->get();
     const double lpDrive = (double) p.lpReso->get();
-    EXPECT_DOUBLE_EQ (p.hpLadder.drive, 15.0 * std::pow (hpDrive, 4.0));
-    EXPECT_DOUBLE_EQ (p.lpLadder.drive, 80.0 * std::pow (lpDrive, 4.0));
+    EXPECT_DOUBLE_EQ (p.chain.hpLadder.drive, 15.0 * std::pow (hpDrive, 4.0));
+    EXPECT_DOUBLE_EQ (p.chain.lpLadder.drive, 80.0 * std::pow (lpDrive, 4.0));
     EXPECT_LE (p.updatesFrom (changedAt).front(), changedAt + 1);
 
     silence (p, 3000);

@@ -51,6 +51,53 @@ const ResponseCase responseCases[] = {
 
 const std::uint32_t orders[] = { 1, 2, 4, 8 };
 
+// The same Butterworth sections in direct form II, as a reference: the same
+// transfer function, but internal values that grow like 1 / k^2 at low
+// cutoffs.
+struct DirectFormReference
+{
+    int sections = 0;
+    bool highpass = false;
+    double gain[8] {}, feedback1[8] {}, feedback2[8] {}, z1[8] {}, z2[8] {};
+
+    void setup (double sampleRate, double frequency, int order, bool isHighpass)
+    {
+        highpass = isHighpass;
+        const int previous = sections;
+        sections = order / 2;
+        for (int j = sections; j < previous; ++j)
+            z1[j] = z2[j] = 0.0;
+        const double k = std::tan (pi * std::min ((double) 0.498f * sampleRate, frequency) / sampleRate);
+        for (int i = 0; i < sections; ++i)
+        {
+            const double s = std::sin (pi * (2 * i + 1) / (4.0 * sections));
+            const double h = 2.0 * k * s + k * k + 1.0;
+            gain[i] = (highpass ? 1.0 : k * k) / h;
+            feedback1[i] = 2.0 * (1.0 - k * k) / h;
+            feedback2[i] = -(k * k - 2.0 * k * s + 1.0) / h;
+        }
+    }
+
+    double process (double x)
+    {
+        for (int i = 0; i < sections; ++i)
+        {
+            const double w = x + feedback1[i] * z1[i] + feedback2[i] * z2[i];
+            x = (w + (highpass ? -2.0 : 2.0) * z1[i] + z2[i]) * gain[i];
+            z2[i] = z1[i];
+            z1[i] = w;
+        }
+        return x;
+    }
+};
+
+// A cutoff that glides from 5 Hz toward `target` as the engine's start-up
+// glide does (time constant `seconds`), then stands still.
+double glideAt (long n, double sampleRate, double target, double seconds)
+{
+    return 5.0 * std::pow (target / 5.0, 1.0 - std::exp (-(double) n / (sampleRate * seconds)));
+}
+
 } // namespace
 
 TEST (ButterworthFilter, ResponseIsButterworthWithHalfPowerAtTheCutoff)
@@ -153,9 +200,8 @@ TEST (ButterworthFilter, ASetupSequenceGivesTheSameDesignAsAFreshSetup)
         EXPECT_EQ (reused.isHighpass, fresh.isHighpass);
         EXPECT_EQ (reused.sections, fresh.sections);
         EXPECT_EQ (reused.hasFirstOrder, fresh.hasFirstOrder);
-        EXPECT_EQ (reused.numeratorMiddle, fresh.numeratorMiddle);
         EXPECT_TRUE (sameBits (reused.k, fresh.k));
-        EXPECT_TRUE (reused.gain == fresh.gain && reused.feedback1 == fresh.feedback1 && reused.feedback2 == fresh.feedback2);
+        EXPECT_TRUE (reused.damping == fresh.damping && reused.normaliser == fresh.normaliser);
         if (s.order % 2 == 1)
             EXPECT_TRUE (sameBits (reused.firstGain, fresh.firstGain) && sameBits (reused.firstPole, fresh.firstPole));
     }
@@ -208,19 +254,19 @@ TEST (ButterworthFilter, DroppedSectionsRestartFromSilenceAndKeptOnesKeepState)
         filter.process (l, r);
     }
     for (std::size_t j = 0; j < 4; ++j)
-        ASSERT_NE (filter.z1Left[j], 0.0);
+        ASSERT_NE (filter.s1Left[j], 0.0);
 
-    const double kept[] = { filter.z1Left[0], filter.z2Left[0], filter.z1Right[0], filter.z2Right[0] };
+    const double kept[] = { filter.s1Left[0], filter.s2Left[0], filter.s1Right[0], filter.s2Right[0] };
     filter.setup (rate, 1000.0, 2, false);
-    EXPECT_EQ (filter.z1Left[0], kept[0]);
-    EXPECT_EQ (filter.z2Left[0], kept[1]);
-    EXPECT_EQ (filter.z1Right[0], kept[2]);
-    EXPECT_EQ (filter.z2Right[0], kept[3]);
+    EXPECT_EQ (filter.s1Left[0], kept[0]);
+    EXPECT_EQ (filter.s2Left[0], kept[1]);
+    EXPECT_EQ (filter.s1Right[0], kept[2]);
+    EXPECT_EQ (filter.s2Right[0], kept[3]);
     for (std::size_t j = 1; j < ButterworthFilter::maxSections; ++j)
     {
         SCOPED_TRACE (j);
-        for (const auto* field : { &filter.z1Left, &filter.z2Left, &filter.z1Right, &filter.z2Right, &filter.wLeft,
-                                   &filter.wRight, &filter.gain, &filter.feedback1, &filter.feedback2 })
+        for (const auto* field : { &filter.s1Left, &filter.s2Left, &filter.s1Right, &filter.s2Right, &filter.damping,
+                                   &filter.normaliser })
             EXPECT_EQ ((*field)[j], 0.0);
     }
 
@@ -386,4 +432,78 @@ TEST (ButterworthFilter, OrdersBeyondCapacityUseEightSections)
             ASSERT_TRUE (sameBits (l, bl));
         }
     }
+}
+
+TEST (ButterworthFilter, MatchesTheDirectFormOnceTheCutoffStandsStill)
+{
+    // Same trajectory of designs into both forms: a 20 ms start-up glide, then
+    // a still cutoff. Once the glide's transient has died away both compute
+    // the same transfer function, so they agree to rounding.
+    for (const double rate : { 44100.0, 48000.0, 96000.0 })
+        for (const std::uint32_t order : { 2u, 4u, 8u })
+            for (const bool highpass : { false, true })
+                for (const double cutoff : { 20.0, 300.0, 5000.0, 40000.0 })
+                {
+                    SCOPED_TRACE (testing::Message() << (highpass ? "highpass" : "lowpass") << " order " << order
+                                                     << " at " << cutoff << " Hz, rate " << rate);
+                    ButterworthFilter filter;
+                    DirectFormReference reference;
+                    const long glide = (long) (0.2 * rate);
+                    const long settle = glide + settleFrames (order, rate, cutoff) / 2;
+                    const auto input = noise ((std::size_t) (settle + 4000), 11, -0.5, 0.5);
+                    double largest = 0.0;
+                    for (long n = 0; n < (long) input.size(); ++n)
+                    {
+                        if (n <= glide)
+                        {
+                            const double f = glideAt (n, rate, cutoff, 0.02);
+                            filter.setup (rate, f, order, highpass);
+                            reference.setup (rate, f, (int) order, highpass);
+                        }
+                        double l = input[(std::size_t) n], r = -l;
+                        filter.process (l, r);
+                        const double expected = reference.process (input[(std::size_t) n]);
+                        if (n >= settle)
+                            largest = std::max (largest, std::fabs (l - expected));
+                    }
+                    EXPECT_LE (largest, 1e-6);
+                }
+}
+
+TEST (ButterworthFilter, AFastCutoffRiseStaysBounded)
+{
+    // A square LFO or a sequencer step moves the cutoff up within the 4 ms
+    // glide. The direct form releases the large values it holds at low
+    // cutoffs as a burst; these sections stay of the order of the signal. A
+    // cascade of Butterworth sections can overshoot a little on noise (the sum
+    // of the magnitudes of its impulse response is below 2 for these orders),
+    // so with noise at 0.5 the output stays within 1.
+    constexpr double rate = 44100.0;
+    const auto input = noise ((std::size_t) rate, 12, -0.5, 0.5);
+    for (const std::uint32_t order : { 2u, 4u, 8u })
+        for (const auto& [from, to] : { std::pair { 5.0, 20000.0 }, std::pair { 20.0, 5000.0 }, std::pair { 5.0, 800.0 } })
+        {
+            SCOPED_TRACE (testing::Message() << "order " << order << " from " << from << " to " << to << " Hz");
+            ButterworthFilter filter;
+            DirectFormReference reference;
+            double peak = 0.0, referencePeak = 0.0;
+            for (long n = 0; n < (long) input.size(); ++n)
+            {
+                // Square steps every quarter second, each reached with a 4 ms glide.
+                const long phase = n % (long) (0.5 * rate);
+                const bool up = phase >= (long) (0.25 * rate);
+                const long since = up ? phase - (long) (0.25 * rate) : phase;
+                const double toward = up ? to : from, away = up ? from : to;
+                const double f = away * std::pow (toward / away, 1.0 - std::exp (-(double) since / (rate * 0.004)));
+                filter.setup (rate, f, order, false);
+                reference.setup (rate, f, (int) order, false);
+                double l = input[(std::size_t) n], r = l;
+                filter.process (l, r);
+                peak = std::max (peak, std::fabs (l));
+                referencePeak = std::max (referencePeak, std::fabs (reference.process (input[(std::size_t) n])));
+            }
+            EXPECT_LE (peak, 1.0);
+            if (from == 5.0)
+                EXPECT_GT (referencePeak, 2.0) << "the direct form no longer shows the burst this test guards against";
+        }
 }

@@ -25,6 +25,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 #include <random>
 #include <vector>
 
@@ -68,14 +69,17 @@ struct Follower
     }
 };
 
+// Each second-order section is a state-variable filter with trapezoidal
+// integrators: g = tan (pi cutoff / rate), damping R = the section's sine,
+// states s1 and s2 per channel.
 struct Butterworth
 {
     bool isHighpass = false;
     int sections = 0;
     bool hasFirstOrder = false;
-    double numeratorMiddle = 2.0;
-    double gain[maxSections] {}, feedback1[maxSections] {}, feedback2[maxSections] {};
-    double z1[2][maxSections] {}, z2[2][maxSections] {};
+    double g = 0.0;
+    double R[maxSections] {}, inverse[maxSections] {};
+    double s1[2][maxSections] {}, s2[2][maxSections] {};
     double firstGain = 0.0, firstPole = 0.0;
     double firstIn[2] {}, firstOut[2] {};
 
@@ -85,23 +89,15 @@ struct Butterworth
         isHighpass = highpass;
         hasFirstOrder = order % 2 == 1;
         sections = order / 2;
-        const double k = std::tan (pi * cutoff / sampleRate);
-        const double kSquared = k * k;
-        numeratorMiddle = highpass ? -2.0 : 2.0;
+        g = std::tan (pi * cutoff / sampleRate);
 
         for (int j = sections; j < maxSections; ++j)
-        {
-            gain[j] = feedback1[j] = feedback2[j] = 0.0;
-            z1[0][j] = z2[0][j] = z1[1][j] = z2[1][j] = 0.0;
-        }
+            s1[0][j] = s2[0][j] = s1[1][j] = s2[1][j] = 0.0;
 
         for (int i = 0; i < sections; ++i)
         {
-            const double s = std::sin ((2.0 * pi * i + pi) * (0.25 / sections));
-            const double h = 2.0 * k * s + kSquared + 1.0;
-            gain[i] = (highpass ? 1.0 : kSquared) / h;
-            feedback1[i] = 2.0 * (1.0 - kSquared) / h;
-            feedback2[i] = -(kSquared - 2.0 * k * s + 1.0) / h;
+            R[i] = std::sin ((2.0 * pi * i + pi) * (0.25 / sections));
+            inverse[i] = 1.0 / (1.0 + 2.0 * R[i] * g + g * g);
         }
 
         if (hasFirstOrder)
@@ -117,10 +113,14 @@ struct Butterworth
     {
         for (int i = 0; i < sections; ++i)
         {
-            const double w = x + feedback1[i] * z1[channel][i] + feedback2[i] * z2[channel][i];
-            x = (w + numeratorMiddle * z1[channel][i] + z2[channel][i]) * gain[i];
-            z2[channel][i] = z1[channel][i];
-            z1[channel][i] = w;
+            double& a = s1[channel][i];
+            double& b = s2[channel][i];
+            const double hp = (x - (2.0 * R[i] + g) * a - b) * inverse[i];
+            const double bp = g * hp + a;
+            a = g * hp + bp;
+            const double lp = g * bp + b;
+            b = g * bp + lp;
+            x = isHighpass ? hp : lp;
         }
 
         if (hasFirstOrder)
@@ -229,6 +229,46 @@ struct Ladder
     }
 };
 
+
+// What a frame goes through: the filter type and slopes in use, the resonance
+// amounts and all filter objects. A switch of type or slope fades from a copy
+// of the chain as it was.
+struct Chain
+{
+    int type = 0;  // 0 Butterworth, 1 Grunge Ladder, 2 no filtering
+    int hpOrder = 0, lpOrder = 0;
+    float hpPeakAmount = 0.0f, lpPeakAmount = 0.0f;
+    Butterworth hpFilter, lpFilter;
+    Peak hpPeak, lpPeak;
+    Ladder hpLadder, lpLadder;
+
+    static double inject (double dry, double peaked, float amount)
+    {
+        const double halfPi = pi / 2.0;
+        return dry + std::sin (std::min (std::max ((peaked - dry) * (double) amount, -halfPi), halfPi));
+    }
+
+    // One channel's sample; `injections` counts the peaks added.
+    double process (int c, double x, int& injections)
+    {
+        if (type == 1)
+            return lpLadder.process (c, hpLadder.process (c, x));
+        if (type != 0)
+            return x;
+        x = hpFilter.process (c, x);
+        if (hpPeakAmount > 1.0e-7f && hpOrder > 0)
+        {
+            ++injections;
+            x = inject (x, hpPeak.process (c, x), hpPeakAmount);
+        }
+        if (lpPeakAmount > 1.0e-7f && lpOrder > 0)
+        {
+            ++injections;
+            x = inject (x, lpPeak.process (c, x), lpPeakAmount);
+        }
+        return lpFilter.process (c, x);
+    }
+};
 
 // The host's report for one block.
 struct HostReport
@@ -400,12 +440,15 @@ struct Engine
 
     // Driver.
     Follower hpFreqSmoother, lpFreqSmoother, hpResoSmoother, lpResoSmoother;
-    int hpOrder = 0, lpOrder = 0;
-    float hpPeakBandwidth = 1.0f, lpPeakBandwidth = 1.0f, hpPeakAmount = 0.0f, lpPeakAmount = 0.0f;
+    float hpPeakBandwidth = 1.0f, lpPeakBandwidth = 1.0f;
     float lastValues[4] { -1.0e20f, -1.0e20f, -1.0e20f, -1.0e20f };
-    Butterworth hpFilter, lpFilter;
-    Peak hpPeak, lpPeak;
-    Ladder hpLadder, lpLadder;
+    Chain chain;
+
+    // The crossfade: the old chain, the fade's length and the frames done.
+    bool chainSet = false;
+    Chain oldChain;
+    int fadeLength = 0, fadeDone = 0;
+    bool fading = false;
 
     // Modulation.
     Lfo lfos[6];
@@ -416,6 +459,7 @@ struct Engine
 
     // What the run went through, so the test can tell it covered the paths.
     int updates = 0, butterworthFrames = 0, ladderFrames = 0, peakInjections = 0;
+    int crossfades = 0, waitingSwitches = 0, fadedPeaks = 0;
     int modulatedUpdates = 0, hostLockedSteps = 0, tempoResyncs = 0, wobblingSteps = 0, ringSteps = 0;
     int shapeSteps[8] {};
 
@@ -634,8 +678,34 @@ struct Engine
 
         lfoPrePass (controlRate, position);
 
-        decodeSlope (parameters.hpMode, hpOrder, hpPeakBandwidth);
-        decodeSlope (parameters.lpMode, lpOrder, lpPeakBandwidth);
+        // A change of type or slope applies at once the first time; later it
+        // starts a crossfade of 10 ms, or waits while one is running.
+        int hpOrder = 0, lpOrder = 0;
+        float hpBandwidth = 0.0f, lpBandwidth = 0.0f;
+        decodeSlope (parameters.hpMode, hpOrder, hpBandwidth);
+        decodeSlope (parameters.lpMode, lpOrder, lpBandwidth);
+        const int typeIndex = choiceIndex (parameters.filtMode, 10);
+        const int type = typeIndex == 0 || typeIndex == 1 ? typeIndex : 2;
+        const bool change = type != chain.type || hpOrder != chain.hpOrder || lpOrder != chain.lpOrder;
+        const bool waiting = change && fading;
+        waitingSwitches += waiting ? 1 : 0;
+        if (! waiting)
+        {
+            if (change && chainSet)
+            {
+                oldChain = chain;
+                fadeLength = std::max (1, (int) (controlRate * 0.01));
+                fadeDone = 0;
+                fading = true;
+                ++crossfades;
+            }
+            chainSet = true;
+            chain.type = type;
+            chain.hpOrder = hpOrder;
+            chain.lpOrder = lpOrder;
+            hpPeakBandwidth = hpBandwidth;
+            lpPeakBandwidth = lpBandwidth;
+        }
 
         float seqHp = 0.0f, seqLp = 0.0f;
         runSequencer (position, seqHp, seqLp);
@@ -659,39 +729,45 @@ struct Engine
         lpFreqSmoother.advance();
         const float lpHz = std::exp (8.9871969f * lpFreqSmoother.current + 1.6094379f);
 
-        if (choiceIndex (parameters.filtMode, 10) == 1)
+        if (chain.type == 1)
         {
-            hpLadder.setup (controlRate, hpHz, hpOrder, true, parameters.hpReso);
-            lpLadder.setup (controlRate, lpHz, lpOrder, false, parameters.lpReso);
+            chain.hpLadder.setup (controlRate, hpHz, chain.hpOrder, true, parameters.hpReso);
+            chain.lpLadder.setup (controlRate, lpHz, chain.lpOrder, false, parameters.lpReso);
         }
         else
         {
-            hpFilter.setup (controlRate, hpHz, hpOrder, true);
-            lpFilter.setup (controlRate, lpHz, lpOrder, false);
+            chain.hpFilter.setup (controlRate, hpHz, chain.hpOrder, true);
+            chain.lpFilter.setup (controlRate, lpHz, chain.lpOrder, false);
+
+            // A peak whose centre lies above 0.4 of the rate fades out by 0.45
+            // of the rate (smoothstep), and is never designed above 0.45.
+            const auto placeAndAmount = [&] (Peak& peak, double centre, float bandwidth, float resonance)
+            {
+                float level = 1.0f;
+                if (centre / controlRate > 0.4)
+                {
+                    ++fadedPeaks;
+                    const double above = std::min (centre / controlRate, 0.45);
+                    const float t = (float) ((0.45 - above) / (0.45 - 0.4));
+                    level = t * t * (3.0f - 2.0f * t);
+                    centre = std::min (centre, 0.45 * controlRate);
+                }
+                const float amount = 10.0f * (resonance * resonance * resonance * resonance * resonance * resonance) * level;
+                if (amount > 1.0e-7f)
+                    peak.setup (controlRate, centre, bandwidth);
+                return amount;
+            };
 
             hpResoSmoother.advance();
-            const float hr = hpResoSmoother.current;
-            hpPeakAmount = 10.0f * (hr * hr * hr * hr * hr * hr);
-            if (hpPeakAmount > 1.0e-7f)
-                hpPeak.setup (controlRate, hpHz, hpPeakBandwidth);
-
+            chain.hpPeakAmount = placeAndAmount (chain.hpPeak, hpHz, hpPeakBandwidth, hpResoSmoother.current);
             lpResoSmoother.advance();
-            const float lr = lpResoSmoother.current;
-            lpPeakAmount = 10.0f * (lr * lr * lr * lr * lr * lr);
-            if (lpPeakAmount > 1.0e-7f)
-                lpPeak.setup (controlRate, lpHz * 0.9f, lpPeakBandwidth);
+            chain.lpPeakAmount = placeAndAmount (chain.lpPeak, lpHz * 0.9f, lpPeakBandwidth, lpResoSmoother.current);
         }
 
         const auto far = [] (const Follower& s, float tolerance) { return std::fabs (s.target - s.current) > tolerance; };
-        if (modulationActive || far (hpFreqSmoother, 0.0002f) || far (lpFreqSmoother, 0.0002f) || far (hpResoSmoother, 0.0003f)
+        if (modulationActive || waiting || far (hpFreqSmoother, 0.0002f) || far (lpFreqSmoother, 0.0002f) || far (hpResoSmoother, 0.0003f)
             || far (lpResoSmoother, 0.0003f))
             refreshRequested = true;
-    }
-
-    static double inject (double dry, double peaked, float amount)
-    {
-        const double halfPi = pi / 2.0;
-        return dry + std::sin (std::min (std::max ((peaked - dry) * (double) amount, -halfPi), halfPi));
     }
 
     void processStereoSample (float inLeft, float inRight, float& outLeft, float& outRight)
@@ -708,36 +784,30 @@ struct Engine
         }
 
         double x[2] { inLeft, inRight };
-        switch (choiceIndex (parameters.filtMode, 10))
+        butterworthFrames += chain.type == 0 ? 1 : 0;
+        ladderFrames += chain.type == 1 ? 1 : 0;
+        int injections = 0;
+        for (int c = 0; c < 2; ++c)
+            x[c] = chain.process (c, x[c], injections);
+        peakInjections += injections / 2;
+
+        if (fading)
         {
-            case 1:
-                ++ladderFrames;
+            ++fadeDone;
+            if (fadeDone >= fadeLength)
+                fading = false;
+            else
+            {
+                // Equal gain, along a smoothstep from the old chain to the new.
+                const double t = (double) fadeDone / (double) fadeLength;
+                const double w = t * t * (3.0 - 2.0 * t);
+                int ignored = 0;
                 for (int c = 0; c < 2; ++c)
-                    x[c] = lpLadder.process (c, hpLadder.process (c, x[c]));
-                break;
-
-            case 0:
-                ++butterworthFrames;
-                for (int c = 0; c < 2; ++c)
-                    x[c] = hpFilter.process (c, x[c]);
-                if (hpPeakAmount > 1.0e-7f && hpOrder > 0)
                 {
-                    ++peakInjections;
-                    for (int c = 0; c < 2; ++c)
-                        x[c] = inject (x[c], hpPeak.process (c, x[c]), hpPeakAmount);
+                    const double old = oldChain.process (c, c == 0 ? (double) inLeft : (double) inRight, ignored);
+                    x[c] = x[c] * w + old * (1.0 - w);
                 }
-                if (lpPeakAmount > 1.0e-7f && lpOrder > 0)
-                {
-                    ++peakInjections;
-                    for (int c = 0; c < 2; ++c)
-                        x[c] = inject (x[c], lpPeak.process (c, x[c]), lpPeakAmount);
-                }
-                for (int c = 0; c < 2; ++c)
-                    x[c] = lpFilter.process (c, x[c]);
-                break;
-
-            default:
-                break;
+            }
         }
 
         outLeft = (float) x[0];
@@ -752,8 +822,9 @@ struct Engine
         frameInBlock = 0;
         for (int i = 0; i < frames; ++i)
         {
-            const float inLeft = ! (left[i] >= -30.0f) ? -30.0f : std::min (left[i], 20.0f);
-            const float inRight = ! (right[i] >= -20.0f) ? -20.0f : std::min (right[i], 20.0f);
+            // A NaN sample is silence; other values are clamped.
+            const float inLeft = std::isnan (left[i]) ? 0.0f : std::min (std::max (left[i], -30.0f), 20.0f);
+            const float inRight = std::isnan (right[i]) ? 0.0f : std::min (std::max (right[i], -20.0f), 20.0f);
             ++samplesSinceRefresh;
             if (refreshRequested || samplesSinceRefresh == 0)
             {
@@ -870,6 +941,11 @@ TEST_P (EngineEquivalence, OutputMatchesAPlainModelBitForBit)
         const float burst = (i % 30000) < 40 ? 30.0f : 1.0f;
         inLeft[(size_t) i] = burst * (0.5f * tone + uniform (-0.4f, 0.4f));
         inRight[(size_t) i] = burst * (-0.3f * tone + uniform (-0.6f, 0.6f));
+        // Now and then a sample that is not a number, from a faulty source upstream.
+        if (i % 9973 == 17)
+            inLeft[(size_t) i] = std::numeric_limits<float>::quiet_NaN();
+        if (i % 7919 == 5)
+            inRight[(size_t) i] = std::numeric_limits<float>::quiet_NaN();
     }
 
     std::vector<float> productLeft = inLeft, productRight = inRight;
@@ -1005,7 +1081,7 @@ TEST_P (EngineEquivalence, OutputMatchesAPlainModelBitForBit)
             report.ppq = 0.0;
     };
 
-    int start = 0, unansweredBlocks = 0;
+    int start = 0, unansweredBlocks = 0, stormBlocks = 0, stormsDone = 0;
     bool quietBefore = false;
     while (start < totalFrames)
     {
@@ -1015,7 +1091,23 @@ TEST_P (EngineEquivalence, OutputMatchesAPlainModelBitForBit)
                          : kind < 3 ? 1 + (int) (random() % 8)
                          : kind < 6 ? 1 + (int) (random() % 64)
                                     : 1 + (int) (random() % 2048);
-        const int frames = std::min (totalFrames - start, length);
+        int frames = std::min (totalFrames - start, length);
+
+        // Twice a run, slopes switch every 16 frames for 100 blocks: faster
+        // than a crossfade lasts, so switches wait for the running fade.
+        if (stormBlocks == 0 && ((start >= totalFrames / 3 && stormsDone == 0) || (start >= 2 * totalFrames / 3 && stormsDone == 1)))
+        {
+            stormBlocks = 100;
+            ++stormsDone;
+        }
+        if (stormBlocks > 0)
+        {
+            --stormBlocks;
+            frames = std::min (totalFrames - start, 16);
+            auto& mode = stormBlocks % 2 == 0 ? *processor->lpMode : *processor->hpMode;
+            auto& modelMode = stormBlocks % 2 == 0 ? values.lpMode : values.hpMode;
+            automation.setUnwatched (mode, modelMode, (float) (stormBlocks % 5) / 9.0f);
+        }
 
         if (quietBefore)
         {
@@ -1084,6 +1176,12 @@ TEST_P (EngineEquivalence, OutputMatchesAPlainModelBitForBit)
     EXPECT_GT (engine.butterworthFrames, totalFrames / 10);
     EXPECT_GT (engine.ladderFrames, totalFrames / 10);
     EXPECT_GT (engine.peakInjections, totalFrames / 10);
+    EXPECT_GT (engine.crossfades, 10);
+    EXPECT_GT (engine.waitingSwitches, 0);
+    if (scenario.sampleRate < 90000.0)
+    {
+        EXPECT_GT (engine.fadedPeaks, 1000);  // the open lowpass's peak lies above 0.4 of the rate
+    }
     if (scenario.modulated)
     {
         EXPECT_GT (engine.modulatedUpdates, totalFrames / 2);

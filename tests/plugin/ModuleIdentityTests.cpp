@@ -123,8 +123,8 @@ TEST (ModuleIdentity, ProcessesAudioThroughTheInputLimits)
     EXPECT_EQ (outR[10], -20.0f);
     EXPECT_EQ (outL[11], 20.0f);
     EXPECT_EQ (outR[11], 20.0f);
-    EXPECT_EQ (outL[12], -30.0f);
-    EXPECT_EQ (outR[12], -20.0f);
+    EXPECT_EQ (outL[12], 0.0f);  // a sample that is not a number is silence
+    EXPECT_EQ (outR[12], 0.0f);
     EXPECT_EQ (outL[100], inL[100]);
     EXPECT_EQ (outR[200], -0.25f);
 }

@@ -1,0 +1,97 @@
+#pragma once
+
+#include "engine/ButterworthFilter.h"
+#include "engine/GrungeLadder.h"
+#include "engine/ResonancePeak.h"
+
+#include <cmath>
+#include <cstdint>
+
+namespace brantix
+{
+// The filter type's choice entries; indexes without an entry pass the audio.
+enum class FilterType : std::int32_t
+{
+    butterworth = 0,
+    grungeLadder = 1,
+    passThrough = 2
+};
+
+inline FilterType filterTypeFromIndex (int choiceIndex) noexcept
+{
+    switch (choiceIndex)
+    {
+        case 0: return FilterType::butterworth;
+        case 1: return FilterType::grungeLadder;
+        default: return FilterType::passThrough;
+    }
+}
+
+// Everything one frame goes through: the type and slopes in use, the
+// resonance amounts and the filter objects of both types. A plain value, so a
+// copy (made when a switch starts a crossfade) can go on running the old
+// settings next to the new ones without any allocation.
+struct FilterChain
+{
+    // Below this a resonance peak is neither designed nor injected.
+    static constexpr float noAmount = 1.0e-7f;
+
+    FilterType type = FilterType::butterworth;
+    std::int32_t hpOrder = 0;
+    std::int32_t lpOrder = 0;
+    float hpPeakAmount = 0.0f;
+    float lpPeakAmount = 0.0f;
+
+    ButterworthFilter hpFilter, lpFilter;
+    ResonancePeak hpPeak, lpPeak;
+    GrungeLadder hpLadder, lpLadder;
+
+    void process (double& left, double& right) noexcept;
+
+    // The boosted band alone (peak output minus its input) through a sine
+    // limiter: the resonance never adds more than +-1.
+    static double injectBand (double dry, double peaked, float amount) noexcept
+    {
+        constexpr double halfPi = 1.5707963267948966;
+        const double x = (peaked - dry) * (double) amount;
+        return dry + std::sin (x < -halfPi ? -halfPi : (x > halfPi ? halfPi : x));
+    }
+};
+
+// Inline: the driver keeps the frame in registers through the whole chain.
+inline void FilterChain::process (double& left, double& right) noexcept
+{
+    switch (type)
+    {
+        case FilterType::grungeLadder:
+            hpLadder.process (left, right);
+            lpLadder.process (left, right);
+            break;
+
+        case FilterType::butterworth:
+            hpFilter.process (left, right);
+
+            if (hpPeakAmount > noAmount && hpOrder > 0)
+            {
+                double peakedLeft = left, peakedRight = right;
+                hpPeak.process (peakedLeft, peakedRight);
+                left = injectBand (left, peakedLeft, hpPeakAmount);
+                right = injectBand (right, peakedRight, hpPeakAmount);
+            }
+
+            if (lpPeakAmount > noAmount && lpOrder > 0)
+            {
+                double peakedLeft = left, peakedRight = right;
+                lpPeak.process (peakedLeft, peakedRight);
+                left = injectBand (left, peakedLeft, lpPeakAmount);
+                right = injectBand (right, peakedRight, lpPeakAmount);
+            }
+
+            lpFilter.process (left, right);
+            break;
+
+        case FilterType::passThrough:
+            break;
+    }
+}
+} // namespace brantix
