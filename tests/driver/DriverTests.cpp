@@ -190,6 +190,32 @@ INSTANTIATE_TEST_SUITE_P (Table, UnwatchedAutomation,
                                              // the ladder is set up only while selected
                                              UnwatchedCase { 4, 2, "filtmode", 1 }));
 
+// A host that writes a slope every frame: one crossfade runs at a time, the
+// switches in between wait for it, and the last value written is the one that
+// ends up in force.
+TEST (SlopeSwitches, WritesEveryFrameGiveOneCrossfadeAtATime)
+{
+    ProbeProcessor p;
+    prepare (p, 48000.0);
+    silence (p, 20000);
+
+    const std::vector<float> frame (1, 0.25f);
+    int fadesStarted = 0;
+    bool wasFading = false;
+    for (int n = 0; n < 4800; ++n)  // 100 ms
+    {
+        hostWrite (*p.lpMode, choice (1 + n % 4));
+        render (p, frame, frame, 1);
+        fadesStarted += p.crossfade.isActive() && ! wasFading ? 1 : 0;
+        wasFading = p.crossfade.isActive();
+    }
+    EXPECT_EQ (fadesStarted, 10) << "one 10 ms crossfade after the other";
+
+    silence (p, 960);
+    EXPECT_FALSE (p.crossfade.isActive());
+    EXPECT_EQ (p.chain.lpOrder, 8) << "the last value written, \"48 dB/oct\", is in force";
+}
+
 // Indexes without a filter type pass the audio untouched, whatever the
 // cutoffs, slopes and resonances; 0 and 1 do filter it.
 class FilterTypeIndex : public ::testing::TestWithParam<int> {};
