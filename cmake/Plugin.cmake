@@ -52,6 +52,8 @@ target_sources(BrantixZephrinFilter PRIVATE
     shell/AudioProcessorBrantix.cpp
     shell/MainAudioProcessor.cpp
     shell/SettingsDocument.cpp
+    shell/SettingsReader.cpp
+    shell/SettingsWriter.cpp
     ui/BrantixLookAndFeel.cpp
     ui/MainAudioProcessorEditor.cpp
     ui/ParameterSlider.cpp)
