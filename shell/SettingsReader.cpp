@@ -287,7 +287,10 @@ private:
 
     bool readAttributeValue (std::string& out)
     {
+        // A value that never closes is refused before anything is copied.
         const char quote = s[p++];
+        if (s.find (quote, p) == std::string_view::npos)
+            return false;
         for (;;)
         {
             const auto start = p;
@@ -442,6 +445,63 @@ std::optional<Element> readTopElement (std::string_view text)
     return Reader (text).read();
 }
 
+namespace
+{
+// Length of the well-formed UTF-8 sequence at text[i], or 0: no overlong
+// forms, no surrogates, nothing past U+10FFFF.
+size_t sequenceLength (const unsigned char* text, size_t size, size_t i) noexcept
+{
+    const auto lead = text[i];
+    size_t length = 0;
+    uint32_t lowest = 0;
+
+    if (lead < 0x80)                         { return 1; }
+    else if (lead >= 0xc2 && lead <= 0xdf)   { length = 2; lowest = 0x80; }
+    else if (lead >= 0xe0 && lead <= 0xef)   { length = 3; lowest = 0x800; }
+    else if (lead >= 0xf0 && lead <= 0xf4)   { length = 4; lowest = 0x10000; }
+    else                                     { return 0; }
+
+    if (i + length > size)
+        return 0;
+
+    auto code = (uint32_t) (lead & (0x7f >> length));
+    for (size_t k = 1; k < length; ++k)
+    {
+        const auto next = text[i + k];
+        if ((next & 0xc0) != 0x80)
+            return 0;
+        code = (code << 6) | (next & 0x3fu);
+    }
+
+    const bool valid = code >= lowest && ! (code >= 0xd800 && code <= 0xdfff) && code <= 0x10ffff;
+    return valid ? length : 0;
+}
+
+// How many bytes from the start are well-formed UTF-8.
+size_t validUtf8Length (const unsigned char* text, size_t size) noexcept
+{
+    size_t i = 0;
+    while (i < size)
+    {
+        if (text[i] < 0x80)
+        {
+            // Eight bytes at a time while they are all ASCII.
+            uint64_t word = 0;
+            while (i + 8 <= size && (std::memcpy (&word, text + i, 8), (word & 0x8080808080808080ull) == 0))
+                i += 8;
+            while (i < size && text[i] < 0x80)
+                ++i;
+            continue;
+        }
+        const auto length = sequenceLength (text, size, i);
+        if (length == 0)
+            break;
+        i += length;
+    }
+    return i;
+}
+} // namespace
+
 std::string sanitisedUtf8 (const unsigned char* text, size_t size)
 {
     std::string out;
@@ -449,34 +509,11 @@ std::string sanitisedUtf8 (const unsigned char* text, size_t size)
 
     for (size_t i = 0; i < size;)
     {
-        const auto lead = text[i];
-        size_t length = 0;
-        uint32_t lowest = 0;
-
-        if (lead < 0x80)                         { length = 1; }
-        else if (lead >= 0xc2 && lead <= 0xdf)   { length = 2; lowest = 0x80; }
-        else if (lead >= 0xe0 && lead <= 0xef)   { length = 3; lowest = 0x800; }
-        else if (lead >= 0xf0 && lead <= 0xf4)   { length = 4; lowest = 0x10000; }
-
-        bool valid = length > 0 && i + length <= size;
-        uint32_t code = length == 1 ? lead : (uint32_t) (lead & (0x7f >> length));
-
-        for (size_t k = 1; valid && k < length; ++k)
-        {
-            const auto next = text[i + k];
-            valid = (next & 0xc0) == 0x80;
-            code = (code << 6) | (next & 0x3fu);
-        }
-
-        // No overlong forms, no surrogates, nothing past U+10FFFF.
-        valid = valid && code >= lowest && ! (code >= 0xd800 && code <= 0xdfff) && code <= 0x10ffff;
-
-        if (valid)
-        {
-            out.append (reinterpret_cast<const char*> (text + i), length);
-            i += length;
-        }
-        else
+        // Well-formed runs go in whole.
+        const auto valid = validUtf8Length (text + i, size - i);
+        out.append (reinterpret_cast<const char*> (text + i), valid);
+        i += valid;
+        if (i < size)
         {
             appendUtf8 (out, replacementCharacter);
             ++i;
@@ -501,12 +538,16 @@ std::optional<Element> readSettingsEnvelope (const void* data, int sizeInBytes)
         return {};
 
     // The text ends at the first zero byte, as a string of the framework
-    // does; no byte sequence can hide one, so it is cut before the costly pass.
+    // does; no byte sequence can hide one, so it is cut before the passes over the text.
     auto size = (size_t) std::min (sizeInBytes - 8, length);
     if (const auto* zero = std::memchr (bytes + 8, 0, size))
         size = (size_t) (static_cast<const unsigned char*> (zero) - (bytes + 8));
 
-    return readTopElement (sanitisedUtf8 (bytes + 8, size));
+    // Most texts are well-formed UTF-8 and are read where they lie.
+    const auto* text = bytes + 8;
+    if (validUtf8Length (text, size) == size)
+        return readTopElement (std::string_view (reinterpret_cast<const char*> (text), size));
+    return readTopElement (sanitisedUtf8 (text, size));
 }
 
 } // namespace brantix::settings
