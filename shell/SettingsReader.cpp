@@ -50,7 +50,7 @@ public:
         Element element;
         if (! readProlog() || ! readStartTag (&element))
             return {};
-        if (! topIsEmpty && ! readContent (element.name))
+        if (! topIsEmpty && ! readContent (lastName))
             return {};
         if (! skipMisc() || p != s.size())
             return {};
@@ -107,6 +107,15 @@ private:
             p += length;
         }
         return s.substr (start, p - start);
+    }
+
+    std::string_view nameAt (size_t offset) noexcept
+    {
+        const auto resume = p;
+        p = offset;
+        const auto name = readName();
+        p = resume;
+        return name;
     }
 
     bool expect (char c) noexcept
@@ -367,7 +376,9 @@ private:
     // elements, comments, CDATA sections and processing instructions.
     bool readContent (std::string_view topName)
     {
-        std::vector<std::string_view> open { topName };
+        // Where the name of each open element starts: four bytes a level, so
+        // that a text of nothing but start tags costs little more than itself.
+        std::vector<uint32_t> open { (uint32_t) (topName.data() - s.data()) };
         std::string scratch;
 
         while (! open.empty())
@@ -383,7 +394,7 @@ private:
                     p += 2;
                     const auto name = readName();
                     skipSpace();
-                    if (name != open.back() || ! expect ('>'))
+                    if (name != nameAt (open.back()) || ! expect ('>'))
                         return false;
                     open.pop_back();
                 }
@@ -409,7 +420,7 @@ private:
                     if (! readStartTag (nullptr))
                         return false;
                     if (! lastWasEmpty)
-                        open.push_back (lastName);
+                        open.push_back ((uint32_t) (lastName.data() - s.data()));
                 }
             }
             else if (c == '&')
@@ -442,6 +453,8 @@ std::optional<Element> readTopElement (std::string_view text)
     const auto zero = text.find ('\0');
     if (zero != std::string_view::npos)
         text = text.substr (0, zero);
+    if (text.size() > std::numeric_limits<uint32_t>::max())
+        return {};
     return Reader (text).read();
 }
 

@@ -289,14 +289,25 @@ struct AcceptCase
     std::string text;
 };
 
+// Deeper than any thread's stack would hold if each level took a call.
+std::string deeplyNested()
+{
+    std::string text = R"(<settings hp_freq="0.9" extra="new">)";
+    for (int i = 0; i < 300000; ++i)
+        text += "<a>";
+    for (int i = 0; i < 300000; ++i)
+        text += "</a>";
+    return text + "</settings>";
+}
+
 class WellFormedDocument : public ::testing::TestWithParam<AcceptCase> {};
 
 TEST_P (WellFormedDocument, IsRead)
 {
     Processor p;
     load (p, envelope (GetParam().text));
-    EXPECT_EQ (p.hpFreq->get(), 0.9f) << GetParam().text;
-    EXPECT_EQ (p.settingsAttributes["extra"], "new") << GetParam().text;
+    EXPECT_EQ (p.hpFreq->get(), 0.9f) << GetParam().what;
+    EXPECT_EQ (p.settingsAttributes["extra"], "new") << GetParam().what;
 }
 
 INSTANTIATE_TEST_SUITE_P (
@@ -309,6 +320,7 @@ INSTANTIATE_TEST_SUITE_P (
                      "\xef\xbb\xbf<?xml version=\"1.0\"?>\n<!DOCTYPE settings [<!ENTITY e \"x>\">]>"
                      "<!-- c --><?pi x?><settings hp_freq=\"0.9\" extra=\"new\"/>\n<!-- after --> " },
         AcceptCase { "children", R"(<settings hp_freq="0.9" extra="new"><a b="1">t &amp; <![CDATA[<x>]]><c/></a><!--c--></settings >)" },
+        AcceptCase { "deeply nested children", deeplyNested() },
         AcceptCase { "zero byte after the element", std::string (R"(<settings hp_freq="0.9" extra="new"/>)") + '\0' + "<junk" }),
     [] (const auto& caseInfo)
     {
