@@ -228,12 +228,17 @@ TEST (Stress, SeveralThreadsSaveAndLoadDifferentDocuments)
 std::vector<uint8_t> randomBytes (size_t size, uint64_t seed)
 {
     std::vector<uint8_t> data (size);
-    for (size_t i = 0; i < size; i += 8)
+    uint64_t words[512];
+    for (size_t i = 0; i < size; i += sizeof (words))
     {
-        seed ^= seed << 13;
-        seed ^= seed >> 7;
-        seed ^= seed << 17;
-        std::memcpy (data.data() + i, &seed, std::min<size_t> (8, size - i));
+        for (auto& word : words)
+        {
+            seed ^= seed << 13;
+            seed ^= seed >> 7;
+            seed ^= seed << 17;
+            word = seed;
+        }
+        std::memcpy (data.data() + i, words, std::min (sizeof (words), size - i));
     }
     return data;
 }
