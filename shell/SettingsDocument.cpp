@@ -9,7 +9,6 @@
 #include <charconv>
 #include <cmath>
 #include <ctime>
-#include <limits>
 #include <string>
 #include <unordered_map>
 #include <utility>

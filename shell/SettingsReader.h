@@ -27,7 +27,8 @@ struct Element
 std::optional<Element> readTopElement (std::string_view text);
 
 // Every byte that does not start a valid UTF-8 sequence becomes U+FFFD;
-// well-formed sequences are copied as they are.
+// well-formed sequences are copied as they are. Carried values end up in the
+// framework's strings, which trust their encoding.
 std::string sanitisedUtf8 (const unsigned char* text, size_t size);
 
 // The envelope that the framework's copyXmlToBinary writes: magic number,
