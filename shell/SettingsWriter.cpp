@@ -1,6 +1,8 @@
 #include "shell/SettingsWriter.h"
 
+#include <cstdint>
 #include <cstring>
+#include <string>
 
 namespace brantix::settings
 {
