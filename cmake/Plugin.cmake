@@ -54,6 +54,7 @@ target_sources(BrantixZephrinFilter PRIVATE
     shell/SettingsDocument.cpp
     shell/SettingsReader.cpp
     shell/SettingsWriter.cpp
+    shell/XmlReader.cpp
     ui/BrantixLookAndFeel.cpp
     ui/MainAudioProcessorEditor.cpp
     ui/ParameterSlider.cpp)
