@@ -52,6 +52,9 @@ target_sources(BrantixZephrinFilter PRIVATE
     shell/AudioProcessorBrantix.cpp
     shell/MainAudioProcessor.cpp
     shell/SettingsDocument.cpp
+    shell/SettingsReader.cpp
+    shell/SettingsWriter.cpp
+    shell/XmlReader.cpp
     ui/BrantixLookAndFeel.cpp
     ui/MainAudioProcessorEditor.cpp
     ui/ParameterSlider.cpp)

@@ -27,11 +27,11 @@ bash scripts/build.sh build-tests -DCMAKE_BUILD_TYPE=Release -DBZF_BUILD_TESTS=O
 bash scripts/build.sh build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBZF_BUILD_TESTS=ON -DBZF_SANITIZE=ON
 (cd build-asan && ctest --output-on-failure -j 2 -LE no-sanitizer)
 
-# The threading stress tests (engine and editor) with ThreadSanitizer: only they
+# The threading stress tests (engine, editor and settings) with ThreadSanitizer: only they
 # and the module are built, and only the tests labelled "tsan" run.
 mkdir -p build-tsan
 cmake -S "$root" -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBZF_TSAN=ON \
     -DBZF_BUILD_FUZZ=OFF -DBZF_BUILD_BENCH=OFF > build-tsan.configure.log 2>&1 \
     || { cat build-tsan.configure.log; exit 1; }
-cmake --build build-tsan -j "$(nproc)" --target module_stress_tests editor_stress_tests BrantixZephrinFilter_VST
+cmake --build build-tsan -j "$(nproc)" --target module_stress_tests editor_stress_tests settings_stress_tests BrantixZephrinFilter_VST
 (cd build-tsan && TSAN_OPTIONS="halt_on_error=1" ctest --output-on-failure -L tsan)

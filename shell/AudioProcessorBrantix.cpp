@@ -36,6 +36,7 @@ void AudioProcessorBrantix::beginBlock (AudioBuffer<float>&, int) {}
 
 void AudioProcessorBrantix::setSetting (const String& key, const String& value)
 {
+    const std::lock_guard<std::mutex> lock (settingsLock);
     settingsAttributes[key] = value;
 }
 

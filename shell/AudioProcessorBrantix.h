@@ -9,6 +9,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
 
 namespace juce
 {
@@ -66,6 +67,7 @@ public:
         samplesSinceReset.store (0, std::memory_order_relaxed);
     }
 
+    // Inserts or replaces one carried attribute. Any non-audio thread.
     void setSetting (const String& key, const String& value);
 
     // Last valid host sample rate; the engine runs at this times oversamplingFactor.
@@ -81,8 +83,15 @@ public:
     // wrapping so that "long ago" stays long ago.
     std::atomic<int32> samplesSinceReset { 0 };
 
-    // Attributes of the settings document that survive from a load to the next save.
+    // Attributes of the settings document that survive from a load to the next
+    // save. Guarded by settingsLock: hosts save and load from several threads
+    // at once (autosave beside a project load).
     SettingsMap settingsAttributes;
+
+    // Taken only by saves, loads and setSetting, never on the audio thread.
+    // A save or load holds it while it reads or writes the parameters too, so
+    // a save never sees half of a load.
+    std::mutex settingsLock;
 
     // Where a save gets the facts that depend on the clock and the machine.
     // Tests replace them to get a reproducible document.

@@ -2,12 +2,17 @@
 
 #include "shell/AudioProcessorBrantix.h"
 #include "shell/ProductInfo.h"
+#include "shell/SettingsReader.h"
+#include "shell/SettingsWriter.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <ctime>
-#include <limits>
 #include <string>
+#include <unordered_map>
+#include <utility>
+#include <vector>
 
 #if JUCE_WINDOWS
  #include <windows.h>
@@ -126,75 +131,6 @@ namespace juce
 
 namespace
 {
-// Well-formed UTF-8 copied as it is; every byte that does not start a valid
-// sequence becomes U+FFFD. The framework's XML parser trusts the encoding and
-// reads past the end of the text on broken sequences.
-std::string sanitisedUtf8 (const uint8* text, size_t size)
-{
-    std::string out;
-    out.reserve (size);
-
-    for (size_t i = 0; i < size;)
-    {
-        const uint8 lead = text[i];
-        size_t length = 0;
-        uint32 lowest = 0;
-
-        if (lead < 0x80)                         { length = 1; }
-        else if (lead >= 0xc2 && lead <= 0xdf)   { length = 2; lowest = 0x80; }
-        else if (lead >= 0xe0 && lead <= 0xef)   { length = 3; lowest = 0x800; }
-        else if (lead >= 0xf0 && lead <= 0xf4)   { length = 4; lowest = 0x10000; }
-
-        bool valid = length > 0 && i + length <= size;
-        uint32 code = length == 1 ? lead : (uint32) (lead & (0x7f >> length));
-
-        for (size_t k = 1; valid && k < length; ++k)
-        {
-            const uint8 next = text[i + k];
-            valid = (next & 0xc0) == 0x80;
-            code = (code << 6) | (next & 0x3fu);
-        }
-
-        // No overlong forms, no surrogates, nothing past U+10FFFF.
-        valid = valid && code >= lowest && ! (code >= 0xd800 && code <= 0xdfff) && code <= 0x10ffff;
-
-        if (valid)
-        {
-            out.append (reinterpret_cast<const char*> (text + i), length);
-            i += length;
-        }
-        else
-        {
-            out.append ("\xef\xbf\xbd");
-            ++i;
-        }
-    }
-    return out;
-}
-
-// The envelope that copyXmlToBinary writes, read by the same rule as the
-// framework's getXmlFromBinary, with the text made valid UTF-8 first.
-std::unique_ptr<XmlElement> readSettingsXml (const void* data, int sizeInBytes)
-{
-    constexpr uint32 magic = 0x21324356;
-
-    if (data == nullptr || sizeInBytes <= 8)
-        return {};
-
-    const auto* bytes = static_cast<const uint8*> (data);
-    if (ByteOrder::littleEndianInt (bytes) != magic)
-        return {};
-
-    const auto length = (int32) ByteOrder::littleEndianInt (bytes + 4);
-    if (length <= 0)
-        return {};
-
-    const auto text = sanitisedUtf8 (bytes + 8, (size_t) jmin (sizeInBytes - 8, length));
-    if (text.size() > (size_t) std::numeric_limits<int>::max())
-        return {};
-    return parseXML (String::fromUTF8 (text.data(), (int) text.size()));
-}
-
 // Truncated to an integer. A rate no integer can hold (a host may send
 // anything) reads as no rate at all rather than an undefined conversion.
 String sampleRateText (double rate)
@@ -203,69 +139,109 @@ String sampleRateText (double rate)
         return "0";
     return String ((int64) rate);
 }
+
+String fromUtf8 (const std::string& text)
+{
+    return String::fromUTF8 (text.data(), (int) text.size());
+}
+
+// Parameters that have an ID, in creation order.
+template <typename Visit>
+void forEachIdentifiedParameter (AudioProcessor& processor, Visit&& visit)
+{
+    for (auto* parameter : processor.getParameters())
+        if (auto* hosted = dynamic_cast<HostedAudioProcessorParameter*> (parameter))
+            if (hosted->getParameterID().isNotEmpty())
+                visit (*parameter, hosted->getParameterID());
+}
 } // namespace
 
 void AudioProcessorBrantix::getStateInformation (MemoryBlock& destData)
 {
     using namespace brantix::settings;
 
-    XmlElement xml ("settings");
+    // Gathered before the lock: the sources may ask the system.
+    const std::pair<const char*, String> descriptive[] {
+        { "plugin", brantix::productName },
+        { "pluginversion", String (brantix::productVersion) },
+        { "date_modified", settingsSources.utcTimestamp() },
+        { "daw", dawFromExecutablePath (settingsSources.hostExecutablePath()) },
+        { "samplerate", sampleRateText (getSampleRate()) },
+        { "username", settingsSources.userName() },
+    };
 
-    setSetting ("plugin", brantix::productName);
-    setSetting ("pluginversion", String (brantix::productVersion));
-    setSetting ("date_modified", settingsSources.utcTimestamp());
-    setSetting ("daw", dawFromExecutablePath (settingsSources.hostExecutablePath()));
-    setSetting ("samplerate", sampleRateText (getSampleRate()));
-    setSetting ("username", settingsSources.userName());
-
-    for (auto* parameter : getParameters())
+    std::string text = documentHeader;
+    text += "<settings";
     {
-        auto* hosted = dynamic_cast<HostedAudioProcessorParameter*> (parameter);
-        if (hosted == nullptr || hosted->getParameterID().isEmpty())
-            continue;
+        const std::lock_guard<std::mutex> lock (settingsLock);
 
-        const auto id = hosted->getParameterID();
-        xml.setAttribute (id, formatNormalised (parameter->getValue()));
-        settingsAttributes.erase (id);
+        for (const auto& [key, value] : descriptive)
+            settingsAttributes[key] = value;
+
+        // Parameters first, in creation order; the carried attributes after
+        // them, in key order. A carried key never names a parameter, so no
+        // attribute is written twice.
+        forEachIdentifiedParameter (*this, [&] (AudioProcessorParameter& parameter, const String& id) {
+            appendAttribute (text, id, formatNormalised (parameter.getValue()));
+            settingsAttributes.erase (id);
+        });
+
+        for (const auto& [key, value] : settingsAttributes)
+            appendAttribute (text, key, value);
     }
+    text += "/>";
 
-    for (const auto& [key, value] : settingsAttributes)
-        xml.setAttribute (key, value);
-
-    copyXmlToBinary (xml, destData);
+    writeEnvelope (text, destData);
 }
 
 void AudioProcessorBrantix::setStateInformation (const void* data, int sizeInBytes)
 {
-    const auto xml = readSettingsXml (data, sizeInBytes);
+    const auto element = brantix::settings::readSettingsEnvelope (data, sizeInBytes);
 
-    if (xml != nullptr && xml->getTagName() == "settings")
+    if (element.has_value() && element->name == "settings")
     {
-        for (auto* parameter : getParameters())
+        const auto& attributes = element->attributes;
+
+        // A document names each attribute at most once, so one look-up per
+        // attribute finds every parameter's value.
+        std::unordered_map<std::string, const std::string*> valueOf;
+        forEachIdentifiedParameter (*this, [&] (AudioProcessorParameter&, const String& id) {
+            valueOf.emplace (id.toStdString(), nullptr);
+        });
+        for (const auto& [name, value] : attributes)
+            if (auto found = valueOf.find (name); found != valueOf.end())
+                found->second = &value;
+
+        // Every non-empty attribute is carried. UTF-8 sorts bytewise in code
+        // point order, so the sorted list fills the map from its end.
+        std::vector<const std::pair<std::string, std::string>*> kept;
+        for (const auto& attribute : attributes)
+            if (! attribute.first.empty() && ! attribute.second.empty())
+                kept.push_back (&attribute);
+        std::sort (kept.begin(), kept.end(), [] (auto* a, auto* b) { return a->first < b->first; });
+
+        SettingsMap carried;
+        for (const auto* attribute : kept)
+            carried.emplace_hint (carried.end(), fromUtf8 (attribute->first), fromUtf8 (attribute->second));
+
         {
-            auto* hosted = dynamic_cast<HostedAudioProcessorParameter*> (parameter);
-            if (hosted == nullptr || hosted->getParameterID().isEmpty())
-                continue;
+            const std::lock_guard<std::mutex> lock (settingsLock);
 
-            const auto id = hosted->getParameterID();
-            if (! xml->hasAttribute (id))
-                continue;
+            forEachIdentifiedParameter (*this, [&] (AudioProcessorParameter& parameter, const String& id) {
+                const auto* text = valueOf[id.toStdString()];
+                if (text == nullptr)
+                    return;
 
-            // Narrowed after a first clamp so that huge numbers cannot overflow
-            // the float; the result is the same as narrowing first.
-            auto value = (float) jlimit (-2.0, 2.0, brantix::settings::readNumber (xml->getStringAttribute (id)));
-            value = std::isnan (value) ? 0.0f : jlimit (0.0f, 1.0f, value);
-            parameter->setValue (value);
+                // Narrowed after a first clamp so that huge numbers cannot
+                // overflow the float; the result is the same as narrowing first.
+                auto value = (float) jlimit (-2.0, 2.0, brantix::settings::readNumber (fromUtf8 (*text)));
+                value = std::isnan (value) ? 0.0f : jlimit (0.0f, 1.0f, value);
+                parameter.setValue (value);
+            });
+
+            settingsAttributes.swap (carried);
         }
-
-        settingsAttributes.clear();
-        for (int i = 0; i < xml->getNumAttributes(); ++i)
-        {
-            const auto name = xml->getAttributeName (i);
-            const auto value = xml->getAttributeValue (i);
-            if (name.isNotEmpty() && value.isNotEmpty())
-                settingsAttributes[name] = value;
-        }
+        // The previous attributes are freed here, after the lock.
     }
 
     requestRefresh();

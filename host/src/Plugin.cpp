@@ -533,6 +533,7 @@ std::string Plugin::parameterDisplay(int index)
 
 std::vector<std::uint8_t> Plugin::chunk(bool program)
 {
+    const std::unique_lock<std::shared_mutex> lock(chunkMutex_);
     void* data = nullptr;
     const VstIntPtr size = dispatch(effGetChunk, program ? 1 : 0, 0, &data);
     if (size <= 0 || data == nullptr)
@@ -547,6 +548,7 @@ VstIntPtr Plugin::setChunk(const std::vector<std::uint8_t>& data, bool program)
     std::vector<std::uint8_t> copy(data);
     if (copy.empty())
         copy.push_back(0);
+    const std::shared_lock<std::shared_mutex> lock(chunkMutex_);
     return dispatch(effSetChunk, program ? 1 : 0, static_cast<VstIntPtr>(data.size()), copy.data());
 }
 

@@ -1,6 +1,7 @@
 // The saved settings document: envelope, attribute order, the reader's rules.
 
 #include "shell/MainAudioProcessor.h"
+#include "shell/SettingsWriter.h"
 
 #include <gtest/gtest.h>
 
@@ -251,7 +252,28 @@ INSTANTIATE_TEST_SUITE_P (
                        RejectCase { "stray text", envelope (R"(<settings hp_freq="0.9" & />)") },
                        RejectCase { "not XML", envelope ("hp_freq=0.9") },
                        RejectCase { "other root", envelope (R"(<Settings hp_freq="0.9"/>)") },
-                       RejectCase { "cut by the length", envelope (good, 12) }),
+                       RejectCase { "cut by the length", envelope (good, 12) },
+                       // cut off where the framework's reader stopped without complaint
+                       RejectCase { "cut after an opening quote", envelope (R"(<settings hp_freq=")") },
+                       RejectCase { "cut after a value", envelope (R"(<settings hp_freq="0.9" )") },
+                       RejectCase { "cut before the slash", envelope (R"(<settings hp_freq="0.9")") },
+                       RejectCase { "cut in a reference", envelope (R"(<settings hp_freq="0.9" extra="a&am)") },
+                       RejectCase { "unclosed child", envelope (R"(<settings hp_freq="0.9"><a>)") },
+                       RejectCase { "unclosed comment", envelope (R"(<!-- <settings hp_freq="0.9"/>)") },
+                       RejectCase { "unclosed CDATA", envelope (R"(<settings hp_freq="0.9"><![CDATA[x</settings>)") },
+                       // not well-formed in other ways
+                       RejectCase { "attribute twice", envelope (R"(<settings hp_freq="0.9" hp_freq="0.1"/>)") },
+                       RejectCase { "undeclared entity", envelope (R"(<settings hp_freq="0.9" extra="&nbsp;"/>)") },
+                       RejectCase { "entity in capitals", envelope (R"(<settings hp_freq="0.9" extra="&AMP;"/>)") },
+                       RejectCase { "empty character reference", envelope (R"(<settings hp_freq="0.9" extra="&#x;"/>)") },
+                       RejectCase { "less-than in a value", envelope (R"(<settings hp_freq="0.9" extra="a<b"/>)") },
+                       RejectCase { "control character", envelope ("<settings hp_freq=\"0.9\" extra=\"a\x01\"/>") },
+                       RejectCase { "attributes run together", envelope (R"(<settings hp_freq="0.9"extra="1"/>)") },
+                       RejectCase { "space after the bracket", envelope (R"(< settings hp_freq="0.9"/>)") },
+                       RejectCase { "end tag of another name", envelope (R"(<settings hp_freq="0.9"><a></b></settings>)") },
+                       RejectCase { "text after the element", envelope (R"(<settings hp_freq="0.9"/>junk)") },
+                       RejectCase { "second element", envelope (R"(<settings hp_freq="0.9"/><settings/>)") },
+                       RejectCase { "declaration not first", envelope (R"(<!-- c --><?xml version="1.0"?><settings hp_freq="0.9"/>)") }),
     [] (const auto& caseInfo)
     {
         auto name = std::string (caseInfo.param.what);
@@ -260,6 +282,148 @@ INSTANTIATE_TEST_SUITE_P (
                 c = '_';
         return name;
     });
+
+struct AcceptCase
+{
+    const char* what;
+    std::string text;
+};
+
+// Deeper than any thread's stack would hold if each level took a call.
+std::string deeplyNested()
+{
+    std::string text = R"(<settings hp_freq="0.9" extra="new">)";
+    for (int i = 0; i < 300000; ++i)
+        text += "<a>";
+    for (int i = 0; i < 300000; ++i)
+        text += "</a>";
+    return text + "</settings>";
+}
+
+class WellFormedDocument : public ::testing::TestWithParam<AcceptCase> {};
+
+TEST_P (WellFormedDocument, IsRead)
+{
+    Processor p;
+    load (p, envelope (GetParam().text));
+    EXPECT_EQ (p.hpFreq->get(), 0.9f) << GetParam().what;
+    EXPECT_EQ (p.settingsAttributes["extra"], "new") << GetParam().what;
+}
+
+INSTANTIATE_TEST_SUITE_P (
+    Table, WellFormedDocument,
+    ::testing::Values (
+        AcceptCase { "single quotes", R"(<settings hp_freq='0.9' extra='new'/>)" },
+        AcceptCase { "spaces around equals", "<settings\thp_freq = \"0.9\"\nextra=\"new\" />" },
+        AcceptCase { "references", R"(<settings hp_freq="&#48;.9" extra="&#x6e;e&#119;"/>)" },
+        AcceptCase { "prolog and epilog",
+                     "\xef\xbb\xbf<?xml version=\"1.0\"?>\n<!DOCTYPE settings [<!ENTITY e \"x>\">]>"
+                     "<!-- c --><?pi x?><settings hp_freq=\"0.9\" extra=\"new\"/>\n<!-- after --> " },
+        AcceptCase { "children", R"(<settings hp_freq="0.9" extra="new"><a b="1">t &amp; <![CDATA[<x>]]><c/></a><!--c--></settings >)" },
+        AcceptCase { "deeply nested children", deeplyNested() },
+        AcceptCase { "zero byte after the element", std::string (R"(<settings hp_freq="0.9" extra="new"/>)") + '\0' + "<junk" }),
+    [] (const auto& caseInfo)
+    {
+        auto name = std::string (caseInfo.param.what);
+        for (auto& c : name)
+            if (! std::isalnum ((unsigned char) c))
+                c = '_';
+        return name;
+    });
+
+// A host hands back whatever it stored, also a document that a crash or a
+// full disk cut short. Every cut of a saved document, by the size of the data
+// (length field kept) and by the length field: a cut anywhere in the element
+// changes nothing; only the terminating zero byte may go.
+TEST (SettingsDocument, EveryCutOfASavedDocumentChangesNothing)
+{
+    Processor source;
+    load (source, envelope (R"(<settings extra="a &amp; b" zz="&#233;&lt;"/>)"));
+    juce::Random random (3);
+    for (auto* parameter : source.getParameters())
+        parameter->setValue (0.05f + 0.9f * random.nextFloat());
+    juce::MemoryBlock block;
+    source.getStateInformation (block);
+    const auto* bytes = static_cast<const uint8_t*> (block.getData());
+    const std::vector<uint8_t> saved (bytes, bytes + block.getSize());
+
+    Processor target;
+    load (target, envelope (R"(<settings hp_freq="0.3" before="kept"/>)"));
+    const auto before = values (target);
+    const auto carriedBefore = target.settingsAttributes;
+    const auto unchanged = [&] { return values (target) == before && target.settingsAttributes == carriedBefore; };
+
+    const size_t terminator = saved.size() - 1;
+    for (size_t size = 0; size < terminator; ++size)
+    {
+        target.setStateInformation (saved.data(), (int) size);
+        ASSERT_TRUE (unchanged()) << "data cut to " << size << " of " << saved.size() << " bytes";
+
+        if (size > 8)
+        {
+            auto byLength = saved;
+            for (int i = 0; i < 4; ++i)
+                byLength[(size_t) (4 + i)] = (uint8_t) ((size - 8) >> (8 * i));
+            target.setStateInformation (byLength.data(), (int) byLength.size());
+            ASSERT_TRUE (unchanged()) << "length field cut to " << size - 8;
+        }
+    }
+
+    Processor whole;
+    whole.setStateInformation (saved.data(), (int) saved.size());
+    EXPECT_EQ (whole.settingsAttributes["zz"], juce::String::fromUTF8 ("\xc3\xa9<"));
+
+    target.setStateInformation (saved.data(), (int) terminator);
+    EXPECT_EQ (values (target), values (whole));
+    EXPECT_TRUE (target.settingsAttributes == whole.settingsAttributes);
+}
+
+// Values with every kind of character, written as earlier versions wrote them
+// (the framework's XML element) and as this one does: the same bytes, and the
+// value reads back unchanged.
+TEST (SettingsDocument, ValuesOfEveryCharacterAreWrittenAsTheFrameworkWritesAndReadBack)
+{
+    juce::Random random (11);
+    const auto randomCharacter = [&]() -> juce::juce_wchar {
+        switch (random.nextInt (6))
+        {
+            case 0:  return 1 + random.nextInt (31);
+            case 1:
+            case 2:  return 32 + random.nextInt (96);
+            case 3:  return 0x80 + random.nextInt (0xd800 - 0x80);
+            case 4:  return 0xe000 + random.nextInt (0x10000 - 0xe000);
+            default: return 0x10000 + random.nextInt (0x100000);
+        }
+    };
+
+    juce::XmlElement framework ("settings");
+    std::vector<std::pair<juce::String, juce::String>> written;
+    for (int i = 0; i < 300; ++i)
+    {
+        juce::String value;
+        for (int k = 1 + random.nextInt (12); --k >= 0;)
+            value += juce::String::charToString (randomCharacter());
+        const auto name = "k" + juce::String (i);
+        framework.setAttribute (name, value);
+        written.emplace_back (name, value);
+
+        juce::XmlElement single ("s");
+        single.setAttribute (name, value);
+        std::string ours = "<s";
+        brantix::settings::appendAttribute (ours, name, value);
+        ours += "/>";
+        ASSERT_EQ (ours, single.toString (juce::XmlElement::TextFormat().singleLine().withoutHeader()).toStdString())
+            << "value " << i;
+    }
+
+    juce::MemoryBlock data;
+    juce::AudioProcessor::copyXmlToBinary (framework, data);
+    Processor p;
+    p.setStateInformation (data.getData(), (int) data.getSize());
+    ASSERT_EQ (p.settingsAttributes.size(), written.size());
+    for (const auto& [name, value] : written)
+        EXPECT_TRUE (p.settingsAttributes[name] == value) << name;
+}
 
 TEST (SettingsDocument, ReadsOnlyTheBytesTheLengthAndSizeAllow)
 {

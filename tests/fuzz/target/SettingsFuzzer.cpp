@@ -1,7 +1,10 @@
 // Arbitrary bytes into the settings reader, then a save and a second read of
-// what was saved. Any broken promise aborts, so the fuzzer reports it.
+// what was saved; then the same bytes loaded while another thread saves, as a
+// host autosaves beside a project load. Any broken promise aborts, so the
+// fuzzer reports it.
 
 #include "shell/MainAudioProcessor.h"
+#include "shell/SettingsReader.h"
 
 #include <cmath>
 #include <cstdint>
@@ -9,6 +12,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <string>
+#include <thread>
 
 namespace
 {
@@ -40,6 +45,23 @@ void requireUnitRange (juce::AudioProcessor& p)
     }
 }
 
+std::string textOf (juce::AudioProcessor& p)
+{
+    juce::MemoryBlock saved;
+    p.getStateInformation (saved);
+    return std::string (static_cast<const char*> (saved.getData()), saved.getSize());
+}
+
+// Every save, whenever it happens, is a whole document that reads back.
+void requireCompleteSave (juce::AudioProcessor& p)
+{
+    juce::MemoryBlock saved;
+    p.getStateInformation (saved);
+    const auto element = brantix::settings::readSettingsEnvelope (saved.getData(), (int) saved.getSize());
+    require (element.has_value() && element->name == "settings", "a save that does not read back");
+    require (element->attributes.size() >= (size_t) p.getParameters().size(), "a save without every parameter");
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
@@ -64,6 +86,7 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
         length |= (uint32_t) bytes[4 + i] << (8 * i);
     require (length == saved.getSize() - 9, "saved length field");
     require (bytes[saved.getSize() - 1] == 0, "saved terminator");
+    requireCompleteSave (first);
 
     // What was saved reads back: the same values to four decimals, and every
     // kept attribute with its value.
@@ -93,5 +116,17 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
         require (found != second.settingsAttributes.end(), "a kept attribute lost in a save and load");
         require (found->second == value, "a kept attribute changed in a save and load");
     }
+
+    // The same load while another thread saves: every save is whole, and the
+    // load ends where the single-threaded one did.
+    MainAudioProcessor shared;
+    useFixedSources (shared);
+    std::thread saver ([&shared] {
+        for (int i = 0; i < 3; ++i)
+            requireCompleteSave (shared);
+    });
+    shared.setStateInformation (data, (int) size);
+    saver.join();
+    require (textOf (shared) == textOf (first), "a load beside a save ended elsewhere");
     return 0;
 }

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <shared_mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -176,6 +177,10 @@ public:
     std::string parameterDisplay(int index);
 
     // State. program == false is the bank flavour (index 0), true the program one (index 1).
+    // Any thread. The chunk an effect hands out may live only until its next
+    // chunk call (JUCE keeps one buffer per effect and frees it then), so a
+    // save and its copy exclude every other chunk call; loads return no buffer
+    // and may overlap each other.
     std::vector<std::uint8_t> chunk(bool program);
     VstIntPtr setChunk(const std::vector<std::uint8_t>& data, bool program);
 
@@ -222,6 +227,7 @@ private:
     bool editorOpen_ = false;
     bool closed_ = false;
     double processSeconds_ = 0.0;
+    std::shared_mutex chunkMutex_;
 };
 
 } // namespace bzf::host
