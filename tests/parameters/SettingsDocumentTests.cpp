@@ -5,8 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstring>
 #include <regex>
+#include <string>
 
 namespace
 {
@@ -205,6 +207,16 @@ INSTANTIATE_TEST_SUITE_P (Table, AttributeNumber,
                                              NumberCase { "7e-00000000000000000000123456789012", 0.0f },
                                              NumberCase { "0.5e000000000000000000000", 0.5f }));
 
+// A table case's description as a test name: letters and digits only.
+std::string testName (const char* what)
+{
+    std::string name (what);
+    for (auto& c : name)
+        if (! std::isalnum ((unsigned char) c))
+            c = '_';
+    return name;
+}
+
 struct RejectCase
 {
     const char* what;
@@ -274,14 +286,7 @@ INSTANTIATE_TEST_SUITE_P (
                        RejectCase { "text after the element", envelope (R"(<settings hp_freq="0.9"/>junk)") },
                        RejectCase { "second element", envelope (R"(<settings hp_freq="0.9"/><settings/>)") },
                        RejectCase { "declaration not first", envelope (R"(<!-- c --><?xml version="1.0"?><settings hp_freq="0.9"/>)") }),
-    [] (const auto& caseInfo)
-    {
-        auto name = std::string (caseInfo.param.what);
-        for (auto& c : name)
-            if (! std::isalnum ((unsigned char) c))
-                c = '_';
-        return name;
-    });
+    [] (const auto& caseInfo) { return testName (caseInfo.param.what); });
 
 struct AcceptCase
 {
@@ -322,14 +327,7 @@ INSTANTIATE_TEST_SUITE_P (
         AcceptCase { "children", R"(<settings hp_freq="0.9" extra="new"><a b="1">t &amp; <![CDATA[<x>]]><c/></a><!--c--></settings >)" },
         AcceptCase { "deeply nested children", deeplyNested() },
         AcceptCase { "zero byte after the element", std::string (R"(<settings hp_freq="0.9" extra="new"/>)") + '\0' + "<junk" }),
-    [] (const auto& caseInfo)
-    {
-        auto name = std::string (caseInfo.param.what);
-        for (auto& c : name)
-            if (! std::isalnum ((unsigned char) c))
-                c = '_';
-        return name;
-    });
+    [] (const auto& caseInfo) { return testName (caseInfo.param.what); });
 
 // A host hands back whatever it stored, also a document that a crash or a
 // full disk cut short. Every cut of a saved document, by the size of the data
