@@ -22,6 +22,16 @@ endif()
 
 juce_set_vst2_sdk_path("${BZF_VST2_INTERFACE_DIR}")
 
+# Identities that hosts and saved projects keep: never change them.
+set(BZF_LV2_URI "https://brantix.example/plugins/zephrin-filter")
+
+# VST2 and VST3 everywhere; LV2 only where its manifest can be generated, that
+# is by running the built library on the build machine (not for Windows).
+set(BZF_FORMATS VST VST3)
+if(NOT CMAKE_CROSSCOMPILING)
+    list(APPEND BZF_FORMATS LV2)
+endif()
+
 juce_add_plugin(BrantixZephrinFilter
     PRODUCT_NAME "Brantix Zephrin Filter"
     COMPANY_NAME "Brantix"
@@ -29,13 +39,15 @@ juce_add_plugin(BrantixZephrinFilter
     PLUGIN_MANUFACTURER_CODE Brtx
     PLUGIN_CODE Wax9
     VERSION 1.0.0
-    FORMATS VST
+    FORMATS ${BZF_FORMATS}
     IS_SYNTH FALSE
     NEEDS_MIDI_INPUT FALSE
     NEEDS_MIDI_OUTPUT FALSE
     IS_MIDI_EFFECT FALSE
     EDITOR_WANTS_KEYBOARD_FOCUS FALSE
     VST2_CATEGORY kPlugCategEffect
+    VST3_CATEGORIES Fx Filter
+    LV2URI "${BZF_LV2_URI}"
     COPY_PLUGIN_AFTER_BUILD FALSE)
 
 target_sources(BrantixZephrinFilter PRIVATE
@@ -69,6 +81,9 @@ target_compile_definitions(BrantixZephrinFilter PUBLIC
     JUCE_USE_OGGVORBIS=0
     JUCE_DISPLAY_SPLASH_SCREEN=0
     JUCE_VST3_CAN_REPLACE_VST2=0
+    # The framework's own checks define the LV2 URI as the product name before
+    # the generated header is read; the manifest must name the real URI.
+    JucePlugin_LV2URI="${BZF_LV2_URI}"
     JUCE_MODAL_LOOPS_PERMITTED=0
     # Hosts see the version code 0x00010000 itself, not a decimal re-encoding.
     JUCE_VST_RETURN_HEX_VERSION_NUMBER_DIRECTLY=1)
@@ -95,6 +110,12 @@ target_compile_options(BrantixZephrinFilter PRIVATE -Wno-dangling-pointer)
 
 # Hosts list the module by its file name.
 set_target_properties(BrantixZephrinFilter_VST PROPERTIES PREFIX "")
+
+if(TARGET BrantixZephrinFilter_LV2)
+    # The manifest names the library by its file name; LV2 hosts refuse a
+    # space in it (an invalid IRI character).
+    set_target_properties(BrantixZephrinFilter_LV2 PROPERTIES OUTPUT_NAME BrantixZephrinFilter)
+endif()
 
 # Test and tool targets use the plug-in's code and headers without compiling
 # the framework's modules a second time.

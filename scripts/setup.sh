@@ -17,6 +17,9 @@ packages=(
     googletest libgtest-dev libgmock-dev libbenchmark-dev
     # independent VST2 plug-ins that prove the host speaks the interface
     lsp-plugins-vst zynaddsubfx-vst
+    # real hosts for the VST3 and LV2 modules: Ardour (headless through its Lua
+    # session tool) and lilv, the reference LV2 host library and its tools
+    ardour lilv-utils liblilv-dev lv2-dev
     # real windows without a display
     xvfb xauth
     # fuzzing and sanitizer runtimes
