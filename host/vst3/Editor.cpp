@@ -1,0 +1,123 @@
+// editor: the plug-in's editor in a window of the host's, idled, measured, closed.
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "Vst3Commands.h"
+#include "Vst3Plugin.h"
+#include "XDisplay.h"
+
+namespace bzf::vst3 {
+
+namespace {
+
+constexpr int kIdleMilliseconds = 600;
+
+class HostWindow : public juce::DocumentWindow
+{
+public:
+    HostWindow() : juce::DocumentWindow("bzf-vst3host", juce::Colours::black, 0, true)
+    {
+        setUsingNativeTitleBar(true);
+    }
+    void closeButtonPressed() override {}
+};
+
+// Runs the message loop until the idle time is over, then closes the window.
+class Session : public juce::Timer
+{
+public:
+    Session(std::unique_ptr<HostWindow> window, juce::AudioProcessorEditor& editor)
+        : window_(std::move(window)), editor_(editor)
+    {
+    }
+
+    void run()
+    {
+        startTimer(50);
+        juce::MessageManager::getInstance()->runDispatchLoop();
+    }
+
+    bool wasOnScreen() const { return onScreen_; }
+    juce::Rectangle<int> openBounds() const { return openBounds_; }
+
+private:
+    void timerCallback() override
+    {
+        onScreen_ = onScreen_ || (window_->isOnDesktop() && window_->isShowing());
+        if (juce::Time::getMillisecondCounter() - start_ < static_cast<juce::uint32>(kIdleMilliseconds))
+            return;
+        stopTimer();
+        openBounds_ = editor_.getLocalBounds();
+        window_.reset(); // deletes the editor, which detaches the plug-in's view
+        juce::MessageManager::getInstance()->stopDispatchLoop();
+    }
+
+    std::unique_ptr<HostWindow> window_;
+    juce::AudioProcessorEditor& editor_;
+    const juce::uint32 start_ = juce::Time::getMillisecondCounter();
+    bool onScreen_ = false;
+    juce::Rectangle<int> openBounds_;
+};
+
+} // namespace
+
+int runEditor(const std::vector<std::string>& args)
+{
+    std::string bundle, from;
+    ParameterSets sets;
+    for (std::size_t i = 0; i < args.size(); ++i)
+    {
+        const std::string& a = args[i];
+        auto value = [&]() -> const std::string& { return tool::optionValue(args, i); };
+        if (a == "--state")
+            from = value();
+        else if (a == "--set")
+            sets.push_back(parseSet(value()));
+        else if (!a.empty() && a[0] == '-')
+            throw UsageError("unknown option '" + a + "'");
+        else if (bundle.empty())
+            bundle = a;
+        else
+            throw UsageError("unexpected argument '" + a + "'");
+    }
+    if (bundle.empty())
+        throw UsageError("editor needs a bundle path");
+#if !defined(_WIN32)
+    const char* display = std::getenv("DISPLAY");
+    if (display == nullptr || *display == '\0')
+        throw HostError("the editor needs an X display and DISPLAY is not set (try xvfb-run -a)");
+#endif
+    prepareXlib();
+
+    auto plugin = Vst3Plugin::load(bundle);
+    if (!from.empty())
+        loadStateFile(*plugin, from);
+    applySets(*plugin, sets);
+    if (juce::Desktop::getInstance().getDisplays().displays.isEmpty())
+        throw HostError("the editor needs a display and none is connected");
+
+    auto& p = plugin->instance();
+    if (!p.hasEditor())
+        throw HostError("'" + bundle + "' has no editor");
+    auto* editor = p.createEditorIfNeeded();
+    if (editor == nullptr)
+        throw HostError("'" + bundle + "' did not create its editor");
+    const auto before = editor->getLocalBounds();
+
+    auto window = std::make_unique<HostWindow>();
+    window->setContentOwned(editor, true);
+    window->setVisible(true);
+    Session session(std::move(window), *editor);
+    session.run();
+
+    if (!session.wasOnScreen())
+        throw HostError("the editor's window did not come on screen");
+    std::printf("editor size before open: %d x %d\n", before.getWidth(), before.getHeight());
+    std::printf("editor size when open: %d x %d\n", session.openBounds().getWidth(), session.openBounds().getHeight());
+    std::printf("editor: opened, idled %d ms and closed in a window of the host (%ld X protocol errors ignored)\n",
+                kIdleMilliseconds, ignoredXErrors());
+    return 0;
+}
+
+} // namespace bzf::vst3
