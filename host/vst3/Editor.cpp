@@ -115,8 +115,12 @@ int runEditor(const std::vector<std::string>& args)
         throw HostError("the editor's window did not come on screen");
     std::printf("editor size before open: %d x %d\n", before.getWidth(), before.getHeight());
     std::printf("editor size when open: %d x %d\n", session.openBounds().getWidth(), session.openBounds().getHeight());
+#if defined(_WIN32)
+    std::printf("editor: opened, idled %d ms and closed in a window of the host\n", kIdleMilliseconds);
+#else
     std::printf("editor: opened, idled %d ms and closed in a window of the host (%ld X protocol errors ignored)\n",
                 kIdleMilliseconds, ignoredXErrors());
+#endif
     return 0;
 }
 

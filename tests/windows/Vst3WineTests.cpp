@@ -52,14 +52,21 @@ ToolResult onLinux(const Args& args)
     return run(argv);
 }
 
-// The info report without the lines that name the bundle and its library.
-std::string withoutPaths(const std::string& info)
+// The info report without the lines that name the bundle and its library,
+// and with only the wrapper's part of the state line: the settings document
+// names the host program and user, which differ between the two.
+std::string withoutHostDetails(const std::string& info)
 {
     std::istringstream in(info);
     std::string kept;
     for (std::string line; std::getline(in, line);)
-        if (line.rfind("bundle:", 0) != 0 && line.rfind("module:", 0) != 0)
-            kept += line + "\n";
+    {
+        if (line.rfind("bundle:", 0) == 0 || line.rfind("module:", 0) == 0)
+            continue;
+        if (line.rfind("state:", 0) == 0)
+            line = "state: ..." + line.substr(std::min(line.size(), line.find(", wrapper tail")));
+        kept += line + "\n";
+    }
     return kept;
 }
 
@@ -93,8 +100,10 @@ protected:
 
     void SetUp() override
     {
-        for (const std::string path : { BZF_WINDOWS_VST3_TOOL, std::string(BZF_WINDOWS_VST3_BUNDLE)
-                                                                   + "/Contents/x86_64-win/Brantix Zephrin Filter.vst3" })
+        const std::string library = std::string(BZF_WINDOWS_VST3_BUNDLE)
+                                  + "/Contents/x86_64-win/Brantix Zephrin Filter.vst3";
+        for (const std::string& path : { std::string(BZF_WINDOWS_VST3_TOOL), library,
+                                         std::string(BZF_WINDOWS_VST2_TOOL), std::string(BZF_WINDOWS_VST2_MODULE) })
             ASSERT_TRUE(std::filesystem::exists(path))
                 << path << " is missing: build the Windows tree first (scripts/build-windows.sh)";
     }
@@ -114,7 +123,9 @@ TEST_F(WindowsVst3, ReportsTheIdentityAndParameterTableOfTheLinuxBuild)
     EXPECT_NE(windows.out.find("parameters:       100\n"), std::string::npos) << windows.out;
     // Classes, categories, buses, state layout and every parameter's IDs,
     // name, default, value, steps, flags and text.
-    EXPECT_EQ(withoutPaths(windows.out), withoutPaths(linux.out));
+    EXPECT_NE(windows.out.find(", wrapper tail 60 bytes (JUCEPrivateData Bypass=0)\n"), std::string::npos)
+        << windows.out;
+    EXPECT_EQ(withoutHostDetails(windows.out), withoutHostDetails(linux.out));
 }
 
 TEST_F(WindowsVst3, DocumentSavedOnWindowsLoadsOnLinux)
@@ -207,6 +218,23 @@ TEST_F(WindowsVst3, RendersAsTheLinuxBuildAndAsTheWindowsVst2Module)
     EXPECT_LE(maxDifference, kRenderTolerance);
     // The same compiler and C library: the same processor, bit for bit.
     EXPECT_TRUE(sameAsVst2) << "the Windows VST3 and VST2 modules render differently";
+}
+
+TEST_F(WindowsVst3, EditorOpensInTheLfoViewForSettingsThatUseIt)
+{
+    // A document with an LFO at work (saved by the Linux VST2 build) selects
+    // the wide view, in a Win32 window of the host on a virtual display.
+    TempDir dir;
+    const std::string document = dir.file("lfo.bin");
+    const auto saved = run({ BZF_VSTHOST_TOOL, "save-state", BZF_VST2_MODULE, "--out", document, "--set", "lfo4T_lpr=0.52" });
+    ASSERT_EQ(saved.exitCode, 0) << saved.err;
+
+    const auto r = run({ BZF_WITH_DISPLAY, BZF_XVFB_RUN, BZF_WINE, BZF_WINDOWS_VST3_TOOL, "editor", windowsBundle,
+                         "--state", windowsPath(document) });
+    ASSERT_EQ(r.exitCode, 0) << r.out << r.err;
+    EXPECT_NE(r.out.find("editor size before open: 1028 x 546\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("editor size when open: 1028 x 546\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("editor: opened, idled"), std::string::npos) << r.out;
 }
 
 } // namespace
