@@ -31,6 +31,7 @@ head -n 14 out/info.txt
 echo "(identity, canDo answers and all parameters: $root/out/info.txt)"
 build/host/bzf-vsthost render "$installed" --out out/example.wav --rate 48000 --block 512
 echo "Rendered the built-in example through the installed plug-in: $root/out/example.wav"
+bash scripts/demo.sh build/host/bzf-vsthost "$installed" "$root/out/demo"
 
 bash scripts/build-windows.sh "$root/build-win"
 echo "Windows x64 module: $root/build-win/BrantixZephrinFilter_artefacts/Release/VST/Brantix Zephrin Filter.dll"
