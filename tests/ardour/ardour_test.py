@@ -235,7 +235,8 @@ def main():
 
         rows = read_tsv(os.path.join(out, "parameters.tsv"))
         others = check_parameters(fmt, rows, vst2, args.lv2_uri)
-        kinds = ", ".join(f"{sum(r[0] == k for r in rows)} {k}s" for k in ("control", "property"))
+        kinds = ", ".join(f"{sum(r[0] == k for r in rows)} {plural}"
+                          for k, plural in (("control", "controls"), ("property", "properties")))
         print(f"{fmt}: Ardour lists {kinds}; among them the plug-in's {len(vst2)} parameters with the "
               f"VST2 module's names and defaults: {', '.join(p.name for p in vst2)}")
         print(f"{fmt}: Ardour also shows {others}")
