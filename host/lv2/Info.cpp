@@ -111,6 +111,13 @@ int runInfo(const std::vector<std::string>& args)
                     number(p.minimum).c_str(), number(p.maximum).c_str(), number(p.defaultValue).c_str(),
                     it == values.end() ? "-" : it->second.c_str());
     }
+
+    // What LV2 hosts learn of parameter changes: the plug-in's patch:Set
+    // messages on its atom output, here those of the first block.
+    const auto& reported = instance.reportedParameters();
+    std::printf("reported on the atom output in the first block: %zu\n", reported.size());
+    for (const auto& [uri, value] : reported)
+        std::printf("  %-56s %s\n", uri.c_str(), number(value).c_str());
     return 0;
 }
 
