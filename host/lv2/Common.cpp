@@ -1,5 +1,6 @@
 // What the commands share: options, loading, parameter edits and state files.
 
+#include <cstdio>
 #include <fstream>
 #include <iterator>
 
@@ -87,8 +88,11 @@ void runSilentBlock(Instance& instance, std::uint32_t frames)
     instance.process(inPtrs.data(), outPtrs.data(), frames);
 }
 
-std::vector<std::vector<std::uint8_t>> readStates(const CommonOptions& o)
+std::vector<std::vector<std::uint8_t>> readStates(const CommonOptions& o, const Description& d)
 {
+    std::vector<std::string> ids;
+    for (const auto& p : d.parameters)
+        ids.push_back(p.id);
     std::vector<std::vector<std::uint8_t>> states;
     for (const auto& path : o.states)
     {
@@ -98,6 +102,9 @@ std::vector<std::vector<std::uint8_t>> readStates(const CommonOptions& o)
         states.emplace_back((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
         if (states.back().empty())
             throw host::HostError("state '" + path + "' is empty");
+        if (!host::isSettingsDocumentFor(states.back(), ids))
+            std::fprintf(stderr, "bzf-lv2host: warning: state '%s' is not a settings document of <%s>\n",
+                         path.c_str(), d.uri.c_str());
     }
     return states;
 }

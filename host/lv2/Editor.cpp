@@ -113,7 +113,7 @@ int runEditor(const std::vector<std::string>& args)
     for (const auto& required : ui->requiredFeatures)
         if (std::none_of(std::begin(provided), std::end(provided), [&](const char* p) { return required == p; }))
             throw HostError("the UI <" + ui->uri + "> needs <" + required + ">, which this host does not provide");
-    const auto states = readStates(o);
+    const auto states = readStates(o, loaded.description);
 
     XSetErrorHandler(countXError);
     UiHost host;

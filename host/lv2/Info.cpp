@@ -55,7 +55,7 @@ int runInfo(const std::vector<std::string>& args)
 
     Loaded loaded = find(o);
     const Description& d = loaded.description;
-    const auto states = readStates(o);
+    const auto states = readStates(o, loaded.description);
     instantiate(loaded, kInfoRate, kInfoBlock);
     Instance& instance = *loaded.instance;
     restoreStates(instance, states);

@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <optional>
 
-#include "OutputFile.h"
+#include "../tool/TempOutput.h"
 #include "Tool.h"
 #include "bzf/host/TestSignal.h"
 #include "bzf/host/Wav.h"
@@ -18,11 +18,11 @@ namespace {
 
 using host::HostError;
 
-constexpr long kMinRate = 1000;
-constexpr long kMaxRate = 768000;
+using tool::kDefaultSeconds;
+using tool::kMaxRate;
+using tool::kMaxSeconds;
+using tool::kMinRate;
 constexpr long kMaxBlock = 65536;
-constexpr double kMaxSeconds = 24.0 * 3600.0;
-constexpr double kDefaultSeconds = 4.0;
 constexpr double kMinTempo = 10.0;
 constexpr double kMaxTempo = 999.0;
 
@@ -108,9 +108,9 @@ int runRender(const std::vector<std::string>& args)
     if (totalFrames > host::WavFloat32Writer::maxFrames(static_cast<int>(numOut)))
         throw UsageError("cannot render that long: a WAV file of " + std::to_string(numOut)
                          + " channels holds less at this rate");
-    const auto states = readStates(o.common);
+    const auto states = readStates(o.common, loaded.description);
 
-    OutputFile output(o.out);
+    tool::TempOutput output(o.out);
     const auto block = static_cast<std::uint32_t>(o.block);
     instantiate(loaded, rate, block);
     Instance& instance = *loaded.instance;

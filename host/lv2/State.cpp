@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <fstream>
 
-#include "OutputFile.h"
+#include "../tool/TempOutput.h"
 #include "Tool.h"
 
 namespace bzf::lv2 {
@@ -33,8 +33,8 @@ int runSaveState(const std::vector<std::string>& args)
 
     Loaded loaded = find(o);
     const auto sets = resolveSets(loaded.description, o);
-    const auto states = readStates(o);
-    OutputFile output(out);
+    const auto states = readStates(o, loaded.description);
+    tool::TempOutput output(out);
     instantiate(loaded, kStateRate, kStateBlock);
     Instance& instance = *loaded.instance;
     restoreStates(instance, states);

@@ -58,8 +58,10 @@ void queueSets(Instance& instance, const std::vector<std::pair<const Parameter*,
 // Runs one block of silence so that queued edits reach the plug-in.
 void runSilentBlock(Instance& instance, std::uint32_t frames);
 
-// Every --state file, read before anything is instantiated or written.
-std::vector<std::vector<std::uint8_t>> readStates(const CommonOptions& o);
+// Every --state file, read before anything is instantiated or written. A
+// file that is no settings document of the plug-in gets a warning but is
+// handed over all the same, as a host hands over what a project holds.
+std::vector<std::vector<std::uint8_t>> readStates(const CommonOptions& o, const Description& d);
 void restoreStates(Instance& instance, const std::vector<std::vector<std::uint8_t>>& states);
 
 // The parameter values in a settings document, by attribute name; empty

@@ -21,7 +21,8 @@ public:
     ~Lv2PathScope() { unsetenv("LV2_PATH"); }
 };
 
-// The lines after the one starting with `heading` and its column header.
+// The indented lines after the one starting with `heading` and its column
+// header.
 std::vector<std::string> tableAfter(const std::string& text, const std::string& heading)
 {
     std::istringstream in(text);
@@ -36,8 +37,10 @@ std::vector<std::string> tableAfter(const std::string& text, const std::string& 
             std::getline(in, line); // column names
             continue;
         }
-        if (found && !line.empty())
+        else if (found && line.rfind("  ", 0) == 0)
             rows.push_back(line);
+        else if (found)
+            break;
     }
     return rows;
 }
