@@ -36,6 +36,8 @@ juce_add_plugin(BrantixZephrinFilter
     PRODUCT_NAME "Brantix Zephrin Filter"
     COMPANY_NAME "Brantix"
     COMPANY_WEBSITE "https://brantix.example"
+    # The LV2 description writes this as the maintainer's mailbox IRI.
+    COMPANY_EMAIL "mailto:support@brantix.example"
     PLUGIN_MANUFACTURER_CODE Brtx
     PLUGIN_CODE Wax9
     VERSION 1.0.0

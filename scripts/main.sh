@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# The main job: set up, build in Release, install the module where Linux hosts
-# look for VST2 plug-ins, render the built-in example through the installed
+# The main job: set up, build in Release, install the VST2, VST3 and LV2 modules
+# where Linux hosts look for them, render the built-in example through the installed
 # module via the VST2 interface, and cross-build the Windows x64 module.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
@@ -10,11 +10,20 @@ bash scripts/setup.sh
 mkdir -p build
 bash scripts/build.sh build -DCMAKE_BUILD_TYPE=Release -DBZF_BUILD_TESTS=OFF
 
-module="build/BrantixZephrinFilter_artefacts/Release/VST/Brantix Zephrin Filter.so"
-mkdir -p "$HOME/.vst"
-install -m 755 "$module" "$HOME/.vst/Brantix Zephrin Filter.so"
+# Where Linux hosts look: ~/.vst (VST2), ~/.vst3 and ~/.lv2 (bundles, replaced whole).
+artefacts="build/BrantixZephrinFilter_artefacts/Release"
 installed="$HOME/.vst/Brantix Zephrin Filter.so"
-echo "Installed: $installed"
+installed_vst3="$HOME/.vst3/Brantix Zephrin Filter.vst3"
+installed_lv2="$HOME/.lv2/Brantix Zephrin Filter.lv2"
+mkdir -p "$HOME/.vst" "$HOME/.vst3" "$HOME/.lv2"
+install -m 755 "$artefacts/VST/Brantix Zephrin Filter.so" "$installed"
+rm -rf "$installed_vst3" "$installed_lv2"
+cp -R "$artefacts/VST3/Brantix Zephrin Filter.vst3" "$installed_vst3"
+cp -R "$artefacts/LV2/Brantix Zephrin Filter.lv2" "$installed_lv2"
+echo "Installed:"
+echo "  VST2  $installed"
+echo "  VST3  $installed_vst3"
+echo "  LV2   $installed_lv2 ($(LV2_PATH="$HOME/.lv2" lv2ls | grep brantix.example))"
 
 mkdir -p out
 build/host/bzf-vsthost info "$installed" > out/info.txt
@@ -22,6 +31,7 @@ head -n 14 out/info.txt
 echo "(identity, canDo answers and all parameters: $root/out/info.txt)"
 build/host/bzf-vsthost render "$installed" --out out/example.wav --rate 48000 --block 512
 echo "Rendered the built-in example through the installed plug-in: $root/out/example.wav"
+bash scripts/demo.sh build/host/bzf-vsthost "$installed" "$root/out/demo"
 
 bash scripts/build-windows.sh "$root/build-win"
 echo "Windows x64 module: $root/build-win/BrantixZephrinFilter_artefacts/Release/VST/Brantix Zephrin Filter.dll"

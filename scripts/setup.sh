@@ -20,6 +20,9 @@ packages=(
     # real hosts for the VST3 and LV2 modules: Ardour (headless through its Lua
     # session tool) and lilv, the reference LV2 host library and its tools
     ardour lilv-utils liblilv-dev lv2-dev
+    # the demonstration renders, their pictures and the tests of the measured
+    # filter responses
+    python3 python3-numpy python3-matplotlib python3-pil
     # real windows without a display
     xvfb xauth
     # fuzzing and sanitizer runtimes

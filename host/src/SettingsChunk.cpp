@@ -1,5 +1,6 @@
 #include "bzf/host/SettingsChunk.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
@@ -98,6 +99,17 @@ std::optional<std::vector<std::pair<std::string, std::string>>> rootAttributes(c
     }
 }
 
+namespace {
+
+bool isNumber(const std::string& value)
+{
+    char* end = nullptr;
+    std::strtod(value.c_str(), &end);
+    return !value.empty() && end != value.c_str() && *end == '\0';
+}
+
+} // namespace
+
 std::vector<std::string> parameterIdsFromChunk(const std::vector<std::uint8_t>& chunk, int numParams)
 {
     if (numParams <= 0)
@@ -115,13 +127,23 @@ std::vector<std::string> parameterIdsFromChunk(const std::vector<std::uint8_t>& 
         const auto& [name, value] = (*attributes)[static_cast<std::size_t>(p)];
         // Parameter attributes carry numbers; anything else means the root
         // holds other state and the mapping would be a guess.
-        char* end = nullptr;
-        std::strtod(value.c_str(), &end);
-        if (value.empty() || end == value.c_str() || *end != '\0')
+        if (!isNumber(value))
             return {};
         ids.push_back(name);
     }
     return ids;
+}
+
+bool isSettingsDocumentFor(const std::vector<std::uint8_t>& chunk, const std::vector<std::string>& ids)
+{
+    const auto xml = xmlFromChunk(chunk);
+    const auto attributes = xml ? rootAttributes(*xml) : std::nullopt;
+    if (!attributes)
+        return false;
+    for (const auto& [name, value] : *attributes)
+        if (isNumber(value) && std::find(ids.begin(), ids.end(), name) != ids.end())
+            return true;
+    return false;
 }
 
 } // namespace bzf::host

@@ -23,6 +23,13 @@ int runInfo(const std::vector<std::string>& args);
 int runRender(const std::vector<std::string>& args);
 int runExercise(const std::vector<std::string>& args);
 int runSaveState(const std::vector<std::string>& args);
+int runSignal(const std::vector<std::string>& args);
+
+// Limits of the rendering commands.
+inline constexpr long kMinRate = 1000;
+inline constexpr long kMaxRate = 768000;
+inline constexpr double kMaxSeconds = 24.0 * 3600.0;
+inline constexpr double kDefaultSeconds = 4.0;
 
 // --set KEY=VALUE: a parameter index, name or ID and a normalised value.
 using ParameterSets = std::vector<std::pair<std::string, float>>;

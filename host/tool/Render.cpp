@@ -1,19 +1,14 @@
 #include <algorithm>
-#include <atomic>
-#include <cerrno>
 #include <cmath>
-#include <csignal>
 #include <cstdio>
-#include <cstring>
-#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include <fcntl.h>
 #include <unistd.h>
 
 #include "Commands.h"
+#include "TempOutput.h"
 #include "bzf/host/Plugin.h"
 #include "bzf/host/TestSignal.h"
 #include "bzf/host/Wav.h"
@@ -22,11 +17,7 @@ namespace bzf::tool {
 
 namespace {
 
-constexpr long kMinRate = 1000;
-constexpr long kMaxRate = 768000;
 constexpr long kMaxBlock = 65536;
-constexpr double kMaxSeconds = 24.0 * 3600.0;
-constexpr double kDefaultSeconds = 4.0;
 constexpr double kProgressAboveSeconds = 10.0;
 constexpr double kMinTempo = 10.0;
 constexpr double kMaxTempo = 999.0;
@@ -36,6 +27,7 @@ struct Options
     std::string module;
     std::string in;
     std::string out;
+    std::string state; // loaded before the --set edits
     long rate = 0; // 0: from the input file, else 48000
     long block = 512;
     double seconds = -1.0;
@@ -55,6 +47,8 @@ Options parse(const std::vector<std::string>& args)
             o.in = value();
         else if (a == "--out")
             o.out = value();
+        else if (a == "--state")
+            o.state = value();
         else if (a == "--rate")
             o.rate = parseInteger("--rate", value(), kMinRate, kMaxRate);
         else if (a == "--block")
@@ -86,76 +80,6 @@ Options parse(const std::vector<std::string>& args)
         throw UsageError("render needs --out FILE");
     return o;
 }
-
-// The output is written to a hidden file beside the target and renamed over
-// it only once complete; a signal removes it on the way out.
-char gTempPath[4096];
-
-void removeTempAndReraise(int sig)
-{
-    if (gTempPath[0] != '\0')
-        unlink(gTempPath);
-    std::signal(sig, SIG_DFL);
-    std::raise(sig);
-}
-
-class TempOutput
-{
-public:
-    explicit TempOutput(const std::string& target) : target_(target)
-    {
-#ifdef _WIN32
-        const auto slash = target.find_last_of("/\\");
-#else
-        const auto slash = target.find_last_of('/');
-#endif
-        const std::string dir = slash == std::string::npos ? "" : target.substr(0, slash + 1);
-        const std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
-        if (base.empty())
-            throw HostErrorOut("bad --out '" + target + "': not a file name");
-        path_ = dir + "." + base + ".tmp-" + std::to_string(getpid());
-        if (path_.size() >= sizeof(gTempPath))
-            throw HostErrorOut("bad --out '" + target + "': path too long");
-
-        const int fd = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);
-        if (fd < 0)
-            throw HostErrorOut("cannot create output in '" + (dir.empty() ? std::string(".") : dir)
-                               + "': " + std::strerror(errno));
-        ::close(fd);
-        std::strcpy(gTempPath, path_.c_str());
-        std::signal(SIGINT, removeTempAndReraise);
-        std::signal(SIGTERM, removeTempAndReraise);
-#ifdef SIGHUP
-        std::signal(SIGHUP, removeTempAndReraise);
-        std::signal(SIGPIPE, removeTempAndReraise);
-#endif
-    }
-
-    ~TempOutput()
-    {
-        if (!committed_)
-            unlink(path_.c_str());
-        gTempPath[0] = '\0';
-    }
-
-    const std::string& path() const { return path_; }
-
-    void commit()
-    {
-        // Replaces an existing target on every platform, unlike std::rename.
-        std::error_code ec;
-        std::filesystem::rename(path_, target_, ec);
-        if (ec)
-            throw HostErrorOut("cannot rename output to '" + target_ + "': " + ec.message());
-        committed_ = true;
-    }
-
-private:
-    using HostErrorOut = host::HostError;
-    std::string target_;
-    std::string path_;
-    bool committed_ = false;
-};
 
 class Progress
 {
@@ -233,6 +157,8 @@ int runRender(const std::vector<std::string>& args)
                          + std::to_string(static_cast<long long>(host::WavFloat32Writer::maxFrames(numOut) / rate))
                          + " s at this rate");
 
+    if (!o.state.empty())
+        loadState(*plugin, o.state);
     applySets(*plugin, o.sets);
     if (o.playTempo > 0.0)
     {

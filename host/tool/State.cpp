@@ -7,6 +7,7 @@
 #include "Commands.h"
 #include "bzf/host/ParameterLookup.h"
 #include "bzf/host/Plugin.h"
+#include "bzf/host/SettingsChunk.h"
 
 namespace bzf::tool {
 
@@ -47,6 +48,12 @@ void loadState(host::Plugin& plugin, const std::string& path)
         throw host::HostError("state '" + path + "' is empty");
     if ((plugin.effect()->flags & effFlagsProgramChunks) == 0)
         throw host::HostError("module '" + plugin.module().path() + "' keeps no state chunks");
+    // A module that keeps its settings as a document of its parameters
+    // ignores anything else without a word; say so instead of going on with
+    // its defaults.
+    const auto ids = host::parameterIds(plugin);
+    if (!ids.empty() && !host::isSettingsDocumentFor(bytes, ids))
+        throw host::HostError("state '" + path + "' is not a settings document of this module");
     plugin.setChunk(bytes, false);
 }
 

@@ -20,12 +20,16 @@ const char* kUsage =
     "usage:\n"
     "  bzf-vsthost info <module> [--state FILE]\n"
     "  bzf-vsthost render <module> [--in in.wav] --out out.wav [--rate HZ] [--block N]\n"
-    "                     [--seconds S] [--set KEY=VALUE ...] [--play BPM] [--progress|--no-progress]\n"
+    "                     [--seconds S] [--state FILE] [--set KEY=VALUE ...] [--play BPM]\n"
+    "                     [--progress|--no-progress]\n"
     "  bzf-vsthost exercise <module>\n"
     "  bzf-vsthost save-state <module> --out FILE [--state FILE] [--set KEY=VALUE ...]\n"
+    "  bzf-vsthost signal --out out.wav [--rate HZ] [--seconds S]\n"
     "\n"
     "  --set KEY=VALUE  KEY is a parameter index, name or ID; VALUE is normalised 0..1\n"
-    "  --play BPM       the host plays from the song start at this tempo (default: stopped)\n";
+    "  --state FILE     a state saved by save-state, loaded before the --set edits\n"
+    "  --play BPM       the host plays from the song start at this tempo (default: stopped)\n"
+    "  signal           writes the test signal that render plays when it has no --in\n";
 
 #ifdef _WIN32
 // The host library takes UTF-8 paths; argv would be in the ANSI code page.
@@ -74,7 +78,10 @@ int main(int argc, char** argv)
             return bzf::tool::runExercise(args);
         if (command == "save-state")
             return bzf::tool::runSaveState(args);
-        throw bzf::host::HostError("unknown command '" + command + "' (try: info, render, exercise, save-state, --help)");
+        if (command == "signal")
+            return bzf::tool::runSignal(args);
+        throw bzf::host::HostError("unknown command '" + command
+                                   + "' (try: info, render, exercise, save-state, signal, --help)");
     }
     catch (const bzf::tool::UsageError& e)
     {

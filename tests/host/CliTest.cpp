@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,18 @@ namespace {
 
 std::size_t countLines(const std::string& s) { return static_cast<std::size_t>(std::count(s.begin(), s.end(), '\n')); }
 
+// A state file as the tool saves it: the "VC2!" envelope around the text.
+std::vector<std::uint8_t> chunkOf(const std::string& xml)
+{
+    std::vector<std::uint8_t> bytes { 'V', 'C', '2', '!' };
+    const auto length = static_cast<std::uint32_t>(xml.size() + 1);
+    for (int i = 0; i < 4; ++i)
+        bytes.push_back(static_cast<std::uint8_t>(length >> (8 * i)));
+    bytes.insert(bytes.end(), xml.begin(), xml.end());
+    bytes.push_back(0);
+    return bytes;
+}
+
 } // namespace
 
 TEST(Cli, BadInputGivesOneLineErrorAndLeavesNoFiles)
@@ -27,6 +40,10 @@ TEST(Cli, BadInputGivesOneLineErrorAndLeavesNoFiles)
     bzf::test::writeFile(textSo, "plain text\n");
     const std::string garbageWav = dir.file("garbage.wav");
     bzf::test::writeFile(garbageWav, "RIFF....WAVEjunk");
+    const std::string emptyState = dir.file("empty.bzf");
+    bzf::test::writeFile(emptyState, "");
+    const std::string otherPluginState = dir.file("other.bzf");
+    bzf::test::writeFile(otherPluginState, chunkOf("<settings volume=\"0.5\" pan=\"0.5\"/>"));
     const std::string wav44k = dir.file("in44k.wav");
     bzf::host::writeWavFloat32(wav44k, bzf::host::makeTestSignal(44100.0, 0.1));
     const auto before = dir.entries();
@@ -81,6 +98,17 @@ TEST(Cli, BadInputGivesOneLineErrorAndLeavesNoFiles)
         { "save-state from a missing state file",
           { "save-state", mock, "--state", dir.file("absent.bin"), "--out", out } },
         { "save-state setting an unknown parameter", { "save-state", mock, "--set", "nope=0.5", "--out", out } },
+        { "render with a missing state file", { "render", mock, "--state", dir.file("absent.bin"), "--out", out } },
+        { "render with an empty state file", { "render", mock, "--state", emptyState, "--out", out } },
+        { "render with a text file as state", { "render", mock, "--state", garbageWav, "--out", out } },
+        { "render with another plug-in's state", { "render", mock, "--state", otherPluginState, "--out", out } },
+        { "render with --state but no file", { "render", mock, "--out", out, "--state" } },
+        { "info with another plug-in's state", { "info", mock, "--state", otherPluginState } },
+        { "signal without --out", { "signal", "--seconds", "1" } },
+        { "signal of 0 seconds", { "signal", "--out", out, "--seconds", "0" } },
+        { "signal at rate 0", { "signal", "--out", out, "--rate", "0" } },
+        { "signal into a missing directory", { "signal", "--out", dir.file("nowhere/in.wav") } },
+        { "signal with a module argument", { "signal", mock, "--out", out } },
     };
     for (const auto& c : cases)
     {
@@ -139,6 +167,46 @@ TEST(Cli, RenderAppliesSetByIndexNameAndId)
         }
     }
     EXPECT_EQ(dir.entries(), (std::vector<std::string> { "in.wav", "out.wav" }));
+}
+
+TEST(Cli, RenderLoadsTheStateBeforeTheSets)
+{
+    TempDir dir;
+    const std::string in = dir.file("in.wav");
+    const auto signal = bzf::host::makeTestSignal(48000.0, 0.2);
+    bzf::host::writeWavFloat32(in, signal);
+    const std::string state = dir.file("state.bzf");
+    bzf::test::writeFile(state, chunkOf("<settings gain=\"0.25\" trimL=\"0.5\" trimR=\"0.25\"/>"));
+
+    // From the state: left 0.5, right 0.25; the --set on top doubles the right.
+    const std::string out = dir.file("out.wav");
+    const auto r = runTool({ "render", BZF_FIXTURE_MOCK, "--in", in, "--out", out, "--state", state, "--set",
+                             "trimR=0.5" });
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    const auto rendered = bzf::host::readWav(out);
+    ASSERT_EQ(rendered.numFrames(), signal.numFrames());
+    for (std::size_t f = 0; f < signal.numFrames(); f += 331)
+    {
+        EXPECT_FLOAT_EQ(rendered.channels[0][f], signal.channels[0][f] * 0.5f) << f;
+        EXPECT_FLOAT_EQ(rendered.channels[1][f], signal.channels[1][f] * 0.5f) << f;
+    }
+}
+
+TEST(Cli, SignalWritesWhatRenderPlaysWithoutInput)
+{
+    TempDir dir;
+    const std::string dry = dir.file("dry.wav"), wet = dir.file("wet.wav");
+    const auto s = runTool({ "signal", "--out", dry, "--rate", "44100", "--seconds", "1.25" });
+    ASSERT_EQ(s.exitCode, 0) << s.err;
+    // The mock at its defaults passes the input unchanged.
+    const auto r = runTool({ "render", BZF_FIXTURE_MOCK, "--out", wet, "--rate", "44100", "--seconds", "1.25",
+                             "--block", "300" });
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+
+    const auto a = bzf::host::readWav(dry), b = bzf::host::readWav(wet);
+    EXPECT_EQ(a.sampleRate, 44100.0);
+    ASSERT_EQ(a.numFrames(), 55125u);
+    EXPECT_EQ(a.channels, b.channels);
 }
 
 TEST(Cli, RenderFeedsMonoInputToBothChannelsAndPadsToSeconds)

@@ -74,3 +74,34 @@ TEST(SettingsChunk, XmlIsCutAtTheStoredLength)
     b.insert(b.end(), extra.begin(), extra.end());
     EXPECT_EQ(bzf::host::xmlFromChunk(b), std::optional<std::string>("<s a=\"1\"/>"));
 }
+
+TEST(SettingsChunk, TellsADocumentOfTheModulesParametersFromOtherFiles)
+{
+    const std::vector<std::string> ids { "cutoff", "res", "mix" };
+    const struct
+    {
+        const char* what;
+        Bytes file;
+        bool expected;
+    } cases[] = {
+        { "the module's own form", envelope(kProlog + "<settings cutoff=\"0.5\" res=\"0\" mix=\"1\"/>"), true },
+        { "an older version with fewer parameters and carried text",
+          envelope(kProlog + "<settings mix=\"1\" daw=\"Some Host\"/>"), true },
+        { "another plug-in's document", envelope(kProlog + "<settings gain=\"0.5\" trimL=\"0.5\"/>"), false },
+        { "a parameter ID with a text value", envelope("<settings cutoff=\"wide\"/>"), false },
+        { "the IDs only as values of child elements",
+          envelope("<PARAMS><PARAM id=\"cutoff\" value=\"0.5\"/></PARAMS>"), false },
+        { "the document without its envelope",
+          [] {
+              const std::string text = "<settings cutoff=\"0.5\"/>";
+              return Bytes(text.begin(), text.end());
+          }(),
+          false },
+        { "a damaged envelope", envelope("<settings cutoff=\"0.5\"/>", true, 10000), false },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(bzf::host::isSettingsDocumentFor(c.file, ids), c.expected);
+    }
+}

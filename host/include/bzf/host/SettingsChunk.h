@@ -25,4 +25,10 @@ std::optional<std::vector<std::pair<std::string, std::string>>> rootAttributes(c
 // (fewer attributes than parameters, non-numeric values, no envelope...).
 std::vector<std::string> parameterIdsFromChunk(const std::vector<std::uint8_t>& chunk, int numParams);
 
+// Whether the bytes can be a settings document of a module whose parameters
+// have these IDs: the XML envelope around a root element that carries at
+// least one of them with a numeric value. A document of an older or newer
+// version passes; another plug-in's state or any other file does not.
+bool isSettingsDocumentFor(const std::vector<std::uint8_t>& chunk, const std::vector<std::string>& ids);
+
 } // namespace bzf::host

@@ -1,0 +1,58 @@
+"""The measured magnitude responses in one picture: a row per filter side,
+a column per slope, one curve per resonance."""
+
+import math
+
+import matplotlib
+
+matplotlib.use("Agg")
+
+import matplotlib.pyplot as plt  # noqa: E402
+from matplotlib.ticker import FuncFormatter  # noqa: E402
+
+from . import pictures  # noqa: E402
+from .response import IMPULSE_LEVEL, RESONANCES, SIDES, SLOPES  # noqa: E402
+
+IMPULSE_DB = 20.0 * math.log10(IMPULSE_LEVEL)
+
+COLOURS = ("#1f4e9c", "#d77a00", "#c0143c")
+
+
+def _hz(value, _):
+    return f"{value / 1000:g}k" if value >= 1000 else f"{value:g}"
+
+
+def plot(path, curves, rate):
+    fig, axes = plt.subplots(len(SIDES), len(SLOPES), figsize=(13, 6.2), sharex=True, sharey=True,
+                             layout="constrained")
+    for row, side in enumerate(SIDES):
+        for column, slope_text in enumerate(SLOPES):
+            ax = axes[row][column]
+            panel = [c for c in curves if c.side == side and c.slope_text == slope_text]
+            for curve in panel:
+                colour = COLOURS[RESONANCES.index(curve.resonance)]
+                ax.semilogx(curve.freqs[1:], curve.level_db[1:], color=colour, linewidth=1.4,
+                            label=f"resonance {curve.resonance_text}")
+            plain = next(c for c in panel if c.resonance == 0.0)
+            level = plain.level_at(plain.cutoff_hz)
+            ax.plot([plain.cutoff_hz], [level], "o", color="black", markersize=4)
+            ax.text(0.04 if side == "highpass" else 0.96, 0.05,
+                    f"{level:.2f} dB at {_hz(plain.cutoff_hz, None)}Hz\n"
+                    f"stopband {plain.stopband_slope():.1f} dB/oct",
+                    transform=ax.transAxes, fontsize=8.5, ha="left" if side == "highpass" else "right",
+                    va="bottom", bbox={"facecolor": "white", "edgecolor": "none", "alpha": 0.85})
+            ax.set_title(f"{side.capitalize()} {_hz(plain.cutoff_hz, None)}Hz, {slope_text}", fontsize=10)
+            ax.set_xlim(20, 20000)
+            ax.set_ylim(-80, 45)
+            ax.xaxis.set_major_formatter(FuncFormatter(_hz))
+            ax.grid(True, which="major", alpha=0.4)
+            ax.grid(True, which="minor", alpha=0.12)
+            if column == 0:
+                ax.set_ylabel("level (dB)")
+            if row == len(SIDES) - 1:
+                ax.set_xlabel("frequency (Hz)")
+    axes[0][-1].legend(loc="upper right", fontsize=8)
+    fig.suptitle(f"Magnitude responses measured through the plug-in: an impulse at {IMPULSE_DB:.0f} dBFS, "
+                 f"{rate / 1000:g} kHz (dot: level at the cutoff shown, resonance 0 %)", fontsize=11)
+    pictures.save(fig, path)
+    plt.close(fig)

@@ -1,0 +1,71 @@
+// bzf-lv2host's commands and what they share: the options every command
+// takes, the plug-in loaded from its description, parameter edits and state.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "../tool/Commands.h"
+#include "Instance.h"
+#include "World.h"
+
+namespace bzf::lv2 {
+
+using tool::UsageError;
+
+int runInfo(const std::vector<std::string>& args);
+int runRender(const std::vector<std::string>& args);
+int runSaveState(const std::vector<std::string>& args);
+int runEditor(const std::vector<std::string>& args);
+
+// Options shared by the commands. Each parser hands every argument to
+// takeCommon first and deals with the rest itself.
+struct CommonOptions
+{
+    std::string uri;
+    std::string bundle;
+    std::vector<std::string> states; // restored in the order given
+    std::vector<std::pair<std::string, float>> sets; // key and normalised value
+    bool setsAllowed = true;
+};
+
+// Consumes args[i] (and its value) if it is the URI or a common option;
+// throws UsageError on a bad one.
+bool takeCommon(const std::vector<std::string>& args, std::size_t& i, CommonOptions& o);
+// Throws UsageError naming the command when the URI is missing.
+void requireUri(const CommonOptions& o, const char* command);
+
+// The plug-in found, described and instantiated.
+struct Loaded
+{
+    std::unique_ptr<World> world;
+    const LilvPlugin* plugin = nullptr;
+    Description description;
+    std::unique_ptr<Instance> instance;
+};
+
+// Finds and describes the plug-in; the instance is left to instantiate().
+Loaded find(const CommonOptions& o);
+void instantiate(Loaded& loaded, double sampleRate, std::uint32_t maxBlock);
+
+// The --set edits as parameters and values in their own ranges; every key is
+// resolved before any is used. Throws UsageError on an unknown key.
+std::vector<std::pair<const Parameter*, float>> resolveSets(const Description& d, const CommonOptions& o);
+void queueSets(Instance& instance, const std::vector<std::pair<const Parameter*, float>>& sets);
+// Runs one block of silence so that queued edits reach the plug-in.
+void runSilentBlock(Instance& instance, std::uint32_t frames);
+
+// Every --state file, read before anything is instantiated or written. A
+// file that is no settings document of the plug-in gets a warning but is
+// handed over all the same, as a host hands over what a project holds.
+std::vector<std::vector<std::uint8_t>> readStates(const CommonOptions& o, const Description& d);
+void restoreStates(Instance& instance, const std::vector<std::vector<std::uint8_t>>& states);
+
+// The parameter values in a settings document, by attribute name; empty
+// when the bytes are not such a document.
+std::vector<std::pair<std::string, std::string>> settingsAttributes(const std::vector<std::uint8_t>& state);
+
+} // namespace bzf::lv2

@@ -1,0 +1,265 @@
+#!/usr/bin/env python3
+"""The VST3 or LV2 module in Ardour 7, headless (ardour7-lua, Dummy backend).
+
+Ardour must find and load the module, show the plug-in's parameters with the
+VST2 module's names, order and defaults, take a few settings, and play the
+test signal through it as the VST2 module renders it with the same settings.
+Exit 77 (skipped) when Ardour is not installed."""
+
+import argparse
+import array
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+
+import reference
+import testsignal
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+ARDOUR_LIBS = "/usr/lib/ardour7"
+SKIP = 77
+FRAMES = 72000  # capture_tap.lua
+
+# A few settings with audible effects, by parameter ID (normalised values).
+SETTINGS = {
+    "lp_freq": 0.6,       # about 1.1 kHz
+    "lp_reso": 0.6,
+    "lp_mode": 3 / 9,     # 24 dB/oct
+    "hp_freq": 0.3,       # about 74 Hz
+    "hp_reso": 0.7,
+}
+
+# The engine glides these four toward their values and stops within these
+# distances of them (engine/ProcessingDriver.cpp); where inside that band an
+# instance sits depends on what it played before, which the host decides.
+GLIDES = {"hp_freq": 0.0002, "lp_freq": 0.0002, "hp_reso": 0.0003, "lp_reso": 0.0003}
+
+
+class Failure(Exception):
+    pass
+
+
+def check(condition, message):
+    if not condition:
+        raise Failure(message)
+
+
+def max_diff(a, b):
+    return max(max(abs(x - y) for x, y in zip(ca, cb)) for ca, cb in zip(a, b))
+
+
+def first_sound(chans):
+    return min(next((i for i, v in enumerate(ch) if v != 0.0), len(ch)) for ch in chans)
+
+
+# --- Ardour -----------------------------------------------------------------------
+
+def prepare_home(home):
+    config = os.path.join(home, ".config", "ardour7")
+    os.makedirs(os.path.join(config, "scripts"))
+    shutil.copy(os.path.join(HERE, "test_signal.lua"), os.path.join(config, "scripts", "bzf_test_signal.lua"))
+    shutil.copy(os.path.join(HERE, "capture_tap.lua"), os.path.join(config, "scripts", "bzf_capture_tap.lua"))
+
+
+def place_vst3(module, home):
+    """Links the bundle into $HOME/.vst3 and runs Ardour's scanner on it;
+    returns the name Ardour lists the plug-in by."""
+    bundle = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(module))))
+    check(bundle.endswith(".vst3"), f"{module} is not inside a .vst3 bundle")
+    link = os.path.join(home, ".vst3", os.path.basename(bundle))
+    os.makedirs(os.path.dirname(link))
+    os.symlink(bundle, link)
+    env = dict(os.environ, HOME=home, LD_LIBRARY_PATH=ARDOUR_LIBS)
+    scan = subprocess.run([os.path.join(ARDOUR_LIBS, "ardour-vst3-scanner"), "-v", link],
+                          env=env, capture_output=True, text=True, timeout=120)
+    check(scan.returncode == 0 and "Found Plugin:" in scan.stdout + scan.stderr,
+          f"ardour-vst3-scanner did not accept the bundle:\n{scan.stdout}{scan.stderr}")
+    cache = os.path.join(home, ".cache", "ardour7", "vst")
+    entries = [f for f in os.listdir(cache) if f.endswith(".v3i")] if os.path.isdir(cache) else []
+    check(len(entries) == 1, f"the scanner left {len(entries)} cache entries")
+    with open(os.path.join(cache, entries[0])) as f:
+        info = f.read()
+    for attribute in ('n_inputs="2"', 'n_outputs="2"'):
+        check(attribute in info, f"scanner cache lacks {attribute}:\n{info}")
+    return info.split(' name="', 1)[1].split('"', 1)[0]
+
+
+def place_lv2(module, scratch):
+    """A search path holding only this bundle; returns the LV2_PATH."""
+    bundle = os.path.dirname(os.path.abspath(module))
+    check(bundle.endswith(".lv2"), f"{module} is not inside a .lv2 bundle")
+    path = os.path.join(scratch, "lv2")
+    os.makedirs(path)
+    os.symlink(bundle, os.path.join(path, os.path.basename(bundle)))
+    return path
+
+
+def run_session(fmt, plugin, settings, home, out, lv2_path):
+    env = dict(os.environ, HOME=home)
+    if lv2_path:
+        env["LV2_PATH"] = lv2_path
+    cmd = ["ardour7-lua", os.path.join(HERE, "host_session.lua"), out, fmt, plugin]
+    cmd += [f"{name}={value!r}" for name, value in settings]
+    started = time.monotonic()
+    run = subprocess.run(cmd, env=env, capture_output=True, text=True, timeout=300)
+    seconds = time.monotonic() - started
+    check(run.returncode == 0 and os.path.exists(os.path.join(out, "done")),
+          f"the Ardour session did not complete (exit {run.returncode}):\n{run.stdout}{run.stderr}")
+    return seconds
+
+
+def read_capture(path):
+    samples = array.array("f")
+    with open(path, "rb") as f:
+        samples.frombytes(f.read())
+    check(len(samples) == 2 * FRAMES, f"{path}: {len(samples)} samples")
+    if sys.byteorder != "little":
+        samples.byteswap()
+    return [samples[:FRAMES].tolist(), samples[FRAMES:].tolist()]
+
+
+def read_tsv(path):
+    with open(path) as f:
+        return [line.rstrip("\n").split("\t") for line in f if line.strip()]
+
+
+# --- checks -----------------------------------------------------------------------
+
+def check_parameters(fmt, rows, vst2, lv2_uri):
+    """Ardour's view of the plug-in against the VST2 module's parameter list;
+    returns a description of whatever else Ardour shows."""
+    if fmt == "VST3":
+        # VST3 parameters are controls, in the plug-in's order.
+        shown = [r for r in rows if r[0] == "control"]
+        check(all(r[0] == "control" for r in rows), "VST3: Ardour shows properties")
+        ours, others = shown[:len(vst2)], shown[len(vst2):]
+        check([int(r[1]) for r in ours] == list(range(len(vst2))), "VST3: control indexes out of order")
+        pairs = list(zip(vst2, ours))
+    else:
+        # JUCE's LV2 parameters are patch:writable properties <URI>:<ID>.
+        props = {r[1]: r for r in rows if r[0] == "property"}
+        others = [r for r in rows if r[0] != "property"]
+        expected = {f"{lv2_uri}:{p.id}" for p in vst2}
+        check(set(props) == expected,
+              f"LV2: properties differ from the VST2 parameters: missing "
+              f"{sorted(expected - set(props))}, extra {sorted(set(props) - expected)}")
+        pairs = [(p, props[f"{lv2_uri}:{p.id}"]) for p in vst2]
+    for p, r in pairs:
+        check(r[2] == p.name, f"{fmt}: parameter {p.id} is named {r[2]!r}, the VST2 module says {p.name!r}")
+        check(abs(float(r[3]) - p.default) < 1e-6,
+              f"{fmt}: parameter {p.id} defaults to {r[3]}, the VST2 module says {p.default}")
+    names = {p.name for p in vst2}
+    clash = [r for r in others if r[2] in names]
+    check(not clash, f"{fmt}: a parameter appears twice: {clash}")
+    return ", ".join(f'{r[0]} {r[1]} "{r[2]}"' + (" (toggled)" if r[4] else "") for r in others) or "nothing"
+
+
+def check_settings(rows, wanted):
+    got = {name: float(value) for name, value in rows}
+    for name, value in wanted:
+        check(abs(got.get(name, float("nan")) - value) < 1e-6, f"Ardour reads {name} back as {got.get(name)}, not {value}")
+
+
+def tolerance(render, settings, defaults):
+    """How far two instances with the same settings may drift apart: each may
+    stop a glide anywhere within its band of the target, on either side."""
+    ref = render(settings)
+    bound = 0.0
+    for ident, band in GLIDES.items():
+        value = settings.get(ident, defaults[ident])
+        effect = 0.0
+        for nudged in (value - band, value + band):
+            if 0.0 <= nudged <= 1.0:
+                effect = max(effect, max_diff(ref, render(dict(settings, **{ident: nudged}))))
+        bound += 2 * effect
+    return ref, bound
+
+
+def check_render(dry, wet, signal, render, defaults):
+    check(dry == signal, "the dry capture is not the test signal: the track alters it before the plug-in")
+    check(first_sound(wet) < FRAMES, "the plug-in's output is silent")
+    ref, bound = tolerance(render, SETTINGS, defaults)
+    # The captures are indexed by timeline position: the host shifts nothing,
+    # so any lag is a delay of the module's own.
+    lag = first_sound(wet) - first_sound(ref)
+    check(lag == 0, f"the plug-in's output starts {lag} frames away from the VST2 render's")
+    diff = max_diff(wet, ref)
+    check(diff <= bound, f"the output differs from the VST2 render by up to {diff:.3g}, "
+                         f"more than the {bound:.3g} the glides allow")
+    # The comparison only means something if each setting moves the output
+    # well beyond that bound.
+    for ident in SETTINGS:
+        without = dict(SETTINGS)
+        del without[ident]
+        effect = max_diff(ref, render(without))
+        check(effect > 10 * bound, f"the setting {ident} changes the output by only {effect:.3g}; "
+                                   f"choose settings the comparison can see")
+    return diff, bound
+
+
+# --- main -------------------------------------------------------------------------
+
+def main():
+    ap = argparse.ArgumentParser(description=__doc__)
+    ap.add_argument("--format", required=True, choices=["VST3", "LV2"])
+    ap.add_argument("--module", required=True, help="the VST3 or LV2 binary inside its bundle")
+    ap.add_argument("--lv2-uri", help="the LV2 plug-in's URI")
+    ap.add_argument("--vst2", required=True, help="the VST2 module, the reference")
+    ap.add_argument("--vsthost", required=True, help="the bzf-vsthost tool")
+    ap.add_argument("--keep", action="store_true", help="keep the scratch folder")
+    args = ap.parse_args()
+
+    if shutil.which("ardour7-lua") is None:
+        print("ardour7-lua is not installed: skipped")
+        return SKIP
+    fmt = args.format
+    scratch = tempfile.mkdtemp(prefix="bzf-ardour-")
+    try:
+        home, out = os.path.join(scratch, "home"), os.path.join(scratch, "out")
+        os.makedirs(out)
+        prepare_home(home)
+        lv2_path = None
+        if fmt == "VST3":
+            plugin = place_vst3(args.module, home)
+        else:
+            check(args.lv2_uri, "--lv2-uri is required for LV2")
+            plugin, lv2_path = args.lv2_uri, place_lv2(args.module, scratch)
+
+        vst2 = reference.parameters(args.vsthost, args.vst2)
+        by_id = {p.id: p for p in vst2}
+        settings = [(by_id[i].name, v) for i, v in SETTINGS.items()]
+        seconds = run_session(fmt, plugin, settings, home, out, lv2_path)
+
+        rows = read_tsv(os.path.join(out, "parameters.tsv"))
+        others = check_parameters(fmt, rows, vst2, args.lv2_uri)
+        kinds = ", ".join(f"{sum(r[0] == k for r in rows)} {plural}"
+                          for k, plural in (("control", "controls"), ("property", "properties")))
+        print(f"{fmt}: Ardour lists {kinds}; among them the plug-in's {len(vst2)} parameters with the "
+              f"VST2 module's names and defaults: {', '.join(p.name for p in vst2)}")
+        print(f"{fmt}: Ardour also shows {others}")
+        check_settings(read_tsv(os.path.join(out, "settings.tsv")), settings)
+
+        signal = testsignal.render(FRAMES)
+        renderer = reference.Renderer(args.vsthost, args.vst2, signal, scratch)
+        diff, bound = check_render(read_capture(os.path.join(out, "dry.f32")),
+                                   read_capture(os.path.join(out, "wet.f32")), signal,
+                                   renderer.render, {p.id: p.default for p in vst2})
+        print(f"{fmt}: {', '.join(f'{n}={v:.4g}' for n, v in settings)}: output matches the VST2 render "
+              f"sample for sample, largest difference {diff:.3g} (glide bound {bound:.3g})")
+        print(f"{fmt}: Ardour session took {seconds:.1f} s")
+        return 0
+    except Failure as e:
+        print(f"FAILED ({fmt}): {e}")
+        return 1
+    finally:
+        if args.keep:
+            print(f"scratch folder kept: {scratch}")
+        else:
+            shutil.rmtree(scratch, ignore_errors=True)
+
+
+if __name__ == "__main__":
+    sys.exit(main())

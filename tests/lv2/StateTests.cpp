@@ -1,0 +1,124 @@
+// The settings document through the LV2 state interface: it crosses between
+// the LV2 and VST2 builds both ways, and damaged states change nothing.
+
+#include <algorithm>
+#include <cstdint>
+#include <random>
+
+#include <gtest/gtest.h>
+
+#include "Lv2TestSupport.h"
+
+using namespace bzf::test;
+
+namespace {
+
+const std::vector<std::string> kSets { "--set", "lp_freq=0.4", "--set", "filtmode=0.1111", "--set",
+                                       "lfo3T_hpr=0.9", "--set", "Highpass resonance=0.7" };
+
+std::vector<std::string> join(std::vector<std::string> a, const std::vector<std::string>& b)
+{
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+void saveWithLv2(const std::vector<std::string>& options, const std::string& out)
+{
+    const auto r = runLv2Host(join({ "save-state", kLv2Uri, "--out", out }, options));
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+}
+
+void saveWithVst2(const std::vector<std::string>& options, const std::string& out)
+{
+    const auto r = runProgram(join({ BZF_VSTHOST_TOOL, "save-state", BZF_VST2_MODULE, "--out", out }, options));
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+}
+
+void expectTheEdits(const std::map<std::string, std::string>& values)
+{
+    ASSERT_EQ(values.size(), 99u);
+    EXPECT_EQ(values.at("lp_freq"), "0.4000");
+    EXPECT_EQ(values.at("filtmode"), "0.1111");
+    EXPECT_EQ(values.at("lfo3T_hpr"), "0.9000");
+    EXPECT_EQ(values.at("hp_reso"), "0.7000");
+}
+
+// The envelope of a saved document: "VC2!", the text's length (32-bit little
+// endian), the text.
+std::vector<std::uint8_t> envelope(const std::string& xml)
+{
+    std::vector<std::uint8_t> bytes(8 + xml.size());
+    std::copy_n("VC2!", 4, bytes.begin());
+    for (int i = 0; i < 4; ++i)
+        bytes[4 + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(xml.size() >> (8 * i));
+    std::copy(xml.begin(), xml.end(), bytes.begin() + 8);
+    return bytes;
+}
+
+// Every attribute but the save time.
+std::vector<std::pair<std::string, std::string>> withoutSaveTime(std::vector<std::pair<std::string, std::string>> a)
+{
+    a.erase(std::remove_if(a.begin(), a.end(), [](const auto& p) { return p.first == "date_modified"; }), a.end());
+    return a;
+}
+
+} // namespace
+
+TEST(Lv2State, SettingsCrossBetweenTheVst2AndLv2Builds)
+{
+    TempDir dir;
+    // VST2 to LV2: the LV2 build loads the file and saves the same values.
+    const std::string fromVst2 = dir.file("vst2.state");
+    const std::string throughLv2 = dir.file("through-lv2.state");
+    saveWithVst2(kSets, fromVst2);
+    saveWithLv2({ "--state", fromVst2 }, throughLv2);
+    expectTheEdits(parameterValues(throughLv2));
+    EXPECT_EQ(parameterValues(throughLv2), parameterValues(fromVst2));
+
+    // LV2 to VST2: edits made with patch:Set, saved through the state
+    // interface, load into the VST2 build.
+    const std::string fromLv2 = dir.file("lv2.state");
+    const std::string throughVst2 = dir.file("through-vst2.state");
+    saveWithLv2(kSets, fromLv2);
+    saveWithVst2({ "--state", fromLv2 }, throughVst2);
+    expectTheEdits(parameterValues(throughVst2));
+    EXPECT_EQ(parameterValues(throughVst2), parameterValues(fromLv2));
+}
+
+TEST(Lv2State, DamagedStatesChangeNothing)
+{
+    TempDir dir;
+    const std::string base = dir.file("base.state");
+    saveWithVst2(kSets, base);
+    const std::string before = dir.file("before.state");
+    saveWithLv2({ "--state", base }, before);
+    const auto real = readFile(base);
+
+    std::mt19937 random(20240613u);
+    std::vector<std::uint8_t> garbage(3000);
+    for (auto& b : garbage)
+        b = static_cast<std::uint8_t>(random());
+    // A well-formed envelope around a document that never ends.
+    const std::string unterminated = "<?xml version=\"1.0\" encoding=\"UTF-8\"?> <settings lp_freq=\"0.1\" "
+                                   + std::string(8u << 20, 'a');
+    const struct
+    {
+        const char* what;
+        std::vector<std::uint8_t> bytes;
+    } cases[] = {
+        { "random bytes", garbage },
+        { "the first half of a real document", { real.begin(), real.begin() + static_cast<long>(real.size() / 2) } },
+        { "an 8 MB document that never ends", envelope(unterminated) },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        const std::string damaged = dir.file("damaged.state");
+        const std::string after = dir.file("after.state");
+        writeFile(damaged, c.bytes);
+        const auto r = runLv2Host({ "save-state", kLv2Uri, "--state", base, "--state", damaged, "--out", after });
+        ASSERT_EQ(r.exitCode, 0) << r.err;
+        EXPECT_EQ(withoutSaveTime(settingsAttributes(after)), withoutSaveTime(settingsAttributes(before)));
+    }
+}
