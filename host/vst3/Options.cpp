@@ -1,10 +1,13 @@
 // Parameter edits and state files shared by the commands.
 
+#include <cstdio>
 #include <fstream>
 #include <iterator>
 
+#include "ComponentState.h"
 #include "Vst3Commands.h"
 #include "Vst3Plugin.h"
+#include "bzf/host/SettingsChunk.h"
 
 namespace bzf::vst3 {
 
@@ -44,6 +47,12 @@ void loadStateFile(Vst3Plugin& plugin, const std::string& path)
     const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     if (bytes.empty())
         throw HostError("state '" + path + "' is empty");
+    // Anything else is given to the plug-in all the same, as a host would
+    // give a damaged project's state: it is the plug-in's to refuse.
+    const auto ids = plugin.parameterIds();
+    if (!ids.empty() && !host::isSettingsDocumentFor(splitComponentState(bytes).document, ids))
+        std::fprintf(stderr, "bzf-vst3host: warning: state '%s' is not a settings document of '%s'\n", path.c_str(),
+                     plugin.bundlePath().c_str());
     // Given unchanged, as a host gives a saved state: the wrapper passes a
     // plain document on to the plug-in byte for byte.
     plugin.setComponentState(bytes);

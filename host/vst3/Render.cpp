@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "OutputFile.h"
+#include "TempOutput.h"
 #include "Vst3Commands.h"
 #include "Vst3Plugin.h"
 #include "bzf/host/TestSignal.h"
@@ -150,7 +150,7 @@ int runRender(const std::vector<std::string>& args)
     if (o.in.empty())
         testSignal.emplace(rate, totalFrames);
 
-    OutputFile output(o.out);
+    tool::TempOutput output(o.out);
 
     const int block = static_cast<int>(o.block);
     auto plugin = Vst3Plugin::load(o.bundle, rate, block);

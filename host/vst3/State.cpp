@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <fstream>
 
-#include "OutputFile.h"
+#include "TempOutput.h"
 #include "Vst3Commands.h"
 #include "Vst3Plugin.h"
 
@@ -35,7 +35,7 @@ int runSaveState(const std::vector<std::string>& args)
     if (out.empty())
         throw UsageError("save-state needs --out FILE");
 
-    OutputFile output(out);
+    tool::TempOutput output(out);
     auto plugin = Vst3Plugin::load(bundle);
     if (!from.empty())
         loadStateFile(*plugin, from);

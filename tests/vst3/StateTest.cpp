@@ -80,8 +80,11 @@ TEST(Vst3State, SavedFileIsThePluginsDocumentWithoutTheWrapperTail)
     EXPECT_EQ(bytes.back(), 0);
     EXPECT_EQ(std::string(bytes.begin(), bytes.end()).find("JUCEPrivateData"), std::string::npos);
 
-    // The info report counts the same document inside the component state.
-    const auto info = vst3Info({ "--state", document });
+    // The info report counts the same document inside the component state,
+    // and the host takes it for a document of the plug-in's.
+    const auto loaded = runVst3Tool({ "info", kVst3Bundle, "--state", document });
+    EXPECT_EQ(loaded.err, "");
+    const auto info = parseVst3Info(loaded.out);
     EXPECT_EQ(info.fields.at("state").find(std::to_string(bytes.size() + 60) + " bytes: settings document "
                                            + std::to_string(bytes.size()) + " bytes"),
               0u)
@@ -147,19 +150,20 @@ protected:
     }
 
     // Loads the good document, then the bad state: the tool must live and
-    // every parameter keep its value and text.
-    void expectRefused(const std::vector<std::uint8_t>& bytes)
+    // every parameter keep its value and text. Returns the tool's warnings.
+    std::string expectRefused(const std::vector<std::uint8_t>& bytes)
     {
         writeFile(bad, bytes);
         const auto r = runVst3Tool({ "info", kVst3Bundle, "--state", good, "--state", bad });
-        ASSERT_EQ(r.exitCode, 0) << r.err;
+        EXPECT_EQ(r.exitCode, 0) << r.err;
         const auto after = parseVst3Info(r.out).parameters;
-        ASSERT_EQ(after.size(), before.size());
-        for (std::size_t i = 0; i < before.size(); ++i)
+        EXPECT_EQ(after.size(), before.size());
+        for (std::size_t i = 0; i < before.size() && i < after.size(); ++i)
         {
             EXPECT_EQ(after[i].value, before[i].value) << before[i].name;
             EXPECT_EQ(after[i].text, before[i].text) << before[i].name;
         }
+        return r.err;
     }
 
     TempDir dir;
@@ -168,7 +172,13 @@ protected:
     std::vector<Vst3Parameter> before;
 };
 
-TEST_F(Vst3BadState, GarbageIsRefused) { expectRefused(randomBytes(4096, 1)); }
+TEST_F(Vst3BadState, GarbageIsRefused)
+{
+    // The host says so, and gives it to the plug-in all the same.
+    const auto warnings = expectRefused(randomBytes(4096, 1));
+    EXPECT_EQ(warnings, "bzf-vst3host: warning: state '" + bad + "' is not a settings document of '" + kVst3Bundle
+                            + "'\n");
+}
 
 TEST_F(Vst3BadState, FirstHalfOfADocumentIsRefused)
 {
