@@ -41,7 +41,10 @@ TEST(Vst3Editor, OpensInTheViewTheSettingsUse)
         save.insert(save.end(), c.sets.begin(), c.sets.end());
         ASSERT_EQ(runTool(save).exitCode, 0);
 
-        const auto r = runProgram({ BZF_XVFB_RUN, "-a", BZF_VST3HOST_TOOL, "editor", kVst3Bundle, "--state", document });
+        // Display numbers from 160 up: clear of the ones other tests' virtual
+        // displays take under ctest -j, so that none race for the same.
+        const auto r = runProgram(
+            { BZF_XVFB_RUN, "-a", "-n", "160", BZF_VST3HOST_TOOL, "editor", kVst3Bundle, "--state", document });
         ASSERT_EQ(r.exitCode, 0) << r.out << r.err;
         EXPECT_EQ(lineStartingWith(r.out, "editor size before open: "), c.size) << r.out;
         EXPECT_EQ(lineStartingWith(r.out, "editor size when open: "), c.size) << r.out;
