@@ -110,6 +110,9 @@ endif()
 # GCC 12 reports false dangling-pointer warnings inside the framework's listener lists.
 target_compile_options(BrantixZephrinFilter PRIVATE -Wno-dangling-pointer)
 
+include(${CMAKE_CURRENT_LIST_DIR}/Vst3WrapperFix.cmake)
+bzf_fix_vst3_wrapper()
+
 # Hosts list the module by its file name.
 set_target_properties(BrantixZephrinFilter_VST PROPERTIES PREFIX "")
 

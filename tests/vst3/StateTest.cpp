@@ -198,8 +198,8 @@ TEST_F(Vst3BadState, EightMegabytesAreRefused)
 
 // The framework's VST3 wrapper (JUCE 7.0.5) trusts the size in a state's
 // "JUCEPrivateData" tail: 29 bytes with a false size make it read far outside
-// the state, and the plug-in crashes. Enable once the wrapper checks the size.
-TEST_F(Vst3BadState, DISABLED_WrapperTailWithAFalseSizeIsRefused)
+// the state, and the plug-in crashed. The module is built from a copy that checks it.
+TEST_F(Vst3BadState, WrapperTailWithAFalseSizeIsRefused)
 {
     std::vector<std::uint8_t> bytes { '<', 'j', 'u', 'n', 'k', '>' };
     const std::uint64_t falseSize = (std::uint64_t { 1 } << 62) + 16;
