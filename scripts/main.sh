@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The main job: set up, build in Release, install the VST2, VST3 and LV2 modules
 # where Linux hosts look for them, render the built-in example through the installed
-# module via the VST2 interface, and cross-build the Windows x64 module.
+# module via the VST2 interface with the demonstration presets, and cross-build
+# the Windows x64 modules.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 cd "$root"
@@ -34,4 +35,4 @@ echo "Rendered the built-in example through the installed plug-in: $root/out/exa
 bash scripts/demo.sh build/host/bzf-vsthost "$installed" "$root/out/demo"
 
 bash scripts/build-windows.sh "$root/build-win"
-echo "Windows x64 module: $root/build-win/BrantixZephrinFilter_artefacts/Release/VST/Brantix Zephrin Filter.dll"
+echo "Windows x64 modules (VST2 DLL and VST3 bundle, to copy to a Windows machine): $root/build-win/windows/"
