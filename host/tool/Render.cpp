@@ -1,16 +1,15 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <optional>
 #include <string>
 #include <vector>
 
 #include <unistd.h>
 
 #include "Commands.h"
+#include "RenderSource.h"
 #include "TempOutput.h"
 #include "bzf/host/Plugin.h"
-#include "bzf/host/TestSignal.h"
 #include "bzf/host/Wav.h"
 
 namespace bzf::tool {
@@ -25,14 +24,9 @@ constexpr double kMaxTempo = 999.0;
 struct Options
 {
     std::string module;
-    std::string in;
-    std::string out;
+    RenderOptions render;
     std::string state; // loaded before the --set edits
-    long rate = 0; // 0: from the input file, else 48000
-    long block = 512;
-    double seconds = -1.0;
     ParameterSets sets;
-    double playTempo = 0.0; // > 0: the host plays from the song start at this tempo
     int progress = -1; // -1 when stderr is a terminal
 };
 
@@ -41,28 +35,14 @@ Options parse(const std::vector<std::string>& args)
     Options o;
     for (std::size_t i = 0; i < args.size(); ++i)
     {
+        if (takeRenderOption(args, i, o.render))
+            continue;
         const std::string& a = args[i];
         auto value = [&]() -> const std::string& { return optionValue(args, i); };
-        if (a == "--in")
-            o.in = value();
-        else if (a == "--out")
-            o.out = value();
-        else if (a == "--state")
+        if (a == "--state")
             o.state = value();
-        else if (a == "--rate")
-            o.rate = parseInteger("--rate", value(), kMinRate, kMaxRate);
-        else if (a == "--block")
-            o.block = parseInteger("--block", value(), 1, kMaxBlock);
-        else if (a == "--seconds")
-        {
-            o.seconds = parseReal("--seconds", value(), 0.0, kMaxSeconds);
-            if (o.seconds <= 0.0)
-                throw UsageError("bad --seconds '" + args[i] + "': must be more than 0");
-        }
         else if (a == "--set")
             o.sets.push_back(parseSet(value()));
-        else if (a == "--play")
-            o.playTempo = parseReal("--play", value(), kMinTempo, kMaxTempo);
         else if (a == "--progress")
             o.progress = 1;
         else if (a == "--no-progress")
@@ -76,7 +56,7 @@ Options parse(const std::vector<std::string>& args)
     }
     if (o.module.empty())
         throw UsageError("render needs a module path");
-    if (o.out.empty())
+    if (o.render.out.empty())
         throw UsageError("render needs --out FILE");
     return o;
 }
@@ -116,33 +96,14 @@ int runRender(const std::vector<std::string>& args)
 {
     const Options o = parse(args);
 
-    host::AudioData input;
-    double rate = o.rate > 0 ? static_cast<double>(o.rate) : 48000.0;
-    if (!o.in.empty())
-    {
-        input = host::readWav(o.in);
-        if (o.rate > 0 && static_cast<long>(input.sampleRate) != o.rate)
-            throw UsageError("input '" + o.in + "' is " + std::to_string(static_cast<long>(input.sampleRate))
-                             + " Hz but --rate is " + std::to_string(o.rate) + " (no resampling is done)");
-        if (input.sampleRate < kMinRate || input.sampleRate > kMaxRate)
-            throw host::HostError("input '" + o.in + "' has an unsupported sample rate");
-        rate = input.sampleRate;
-    }
-    const double seconds = o.seconds > 0.0 ? o.seconds
-                         : !o.in.empty()   ? static_cast<double>(input.numFrames()) / rate
-                                           : kDefaultSeconds;
-    const auto totalFrames = static_cast<std::size_t>(
-        o.seconds > 0.0 || o.in.empty() ? std::llround(seconds * rate) : static_cast<long long>(input.numFrames()));
-    if (totalFrames == 0)
-        throw host::HostError("nothing to render: the input is empty");
-    // Without an input file the signal is generated as the render goes.
-    std::optional<host::TestSignal> testSignal;
-    if (o.in.empty())
-        testSignal.emplace(rate, totalFrames);
+    RenderSource source(o.render);
+    const double rate = source.rate();
+    const std::size_t totalFrames = source.totalFrames();
+    const double seconds = static_cast<double>(totalFrames) / rate;
 
-    TempOutput temp(o.out);
+    TempOutput temp(o.render.out);
 
-    const int block = static_cast<int>(o.block);
+    const int block = static_cast<int>(o.render.block);
     auto plugin = host::Plugin::load(o.module, rate, block);
     plugin->open();
     plugin->setSampleRate(rate);
@@ -151,20 +112,16 @@ int runRender(const std::vector<std::string>& args)
     const int numOut = plugin->numOutputs();
     if (numOut <= 0)
         throw host::HostError("module '" + o.module + "' has no audio outputs");
-    if (totalFrames > host::WavFloat32Writer::maxFrames(numOut))
-        throw UsageError("cannot render " + std::to_string(seconds) + " s: a WAV file of " + std::to_string(numOut)
-                         + " channels holds at most "
-                         + std::to_string(static_cast<long long>(host::WavFloat32Writer::maxFrames(numOut) / rate))
-                         + " s at this rate");
+    source.checkFits(numOut);
 
     if (!o.state.empty())
         loadState(*plugin, o.state);
     applySets(*plugin, o.sets);
-    if (o.playTempo > 0.0)
+    if (o.render.playTempo > 0.0)
     {
         host::Transport t;
         t.playing = true;
-        t.tempo = o.playTempo;
+        t.tempo = o.render.playTempo;
         plugin->host().setTransport(t);
     }
 
@@ -175,8 +132,6 @@ int runRender(const std::vector<std::string>& args)
 
     host::WavFloat32Writer writer(temp.path(), numOut, rate);
 
-    // A mono file feeds a stereo input pair; otherwise channel i feeds input i
-    // and inputs beyond the file's channels (side-chains) get silence.
     const auto blockFrames = static_cast<std::size_t>(block);
     std::vector<std::vector<float>> inBuffers(static_cast<std::size_t>(std::max(numIn, 2)),
                                               std::vector<float>(blockFrames));
@@ -195,27 +150,7 @@ int runRender(const std::vector<std::string>& args)
     for (std::size_t pos = 0; pos < totalFrames; pos += blockFrames)
     {
         const std::size_t n = std::min(blockFrames, totalFrames - pos);
-        if (testSignal)
-        {
-            testSignal->render(inBuffers[0].data(), inBuffers[1].data(), n);
-            for (std::size_t c = 2; c < inBuffers.size(); ++c)
-                std::fill_n(inBuffers[c].begin(), n, 0.0f);
-        }
-        else
-        {
-            for (int c = 0; c < numIn; ++c)
-            {
-                const int source = input.numChannels() == 1 && c < 2 ? 0 : c;
-                float* dst = inBuffers[static_cast<std::size_t>(c)].data();
-                for (std::size_t f = 0; f < n; ++f)
-                {
-                    const std::size_t at = pos + f;
-                    dst[f] = source < input.numChannels() && at < input.numFrames()
-                           ? input.channels[static_cast<std::size_t>(source)][at]
-                           : 0.0f;
-                }
-            }
-        }
+        source.fill(inBuffers, static_cast<std::size_t>(std::max(numIn, 0)), pos, n);
         for (auto& b : outBuffers)
             std::fill(b.begin(), b.end(), 0.0f);
 
@@ -241,7 +176,7 @@ int runRender(const std::vector<std::string>& args)
     if (nonFinite > 0)
         std::fprintf(stderr, "bzf-vsthost: warning: %zu output samples were NaN or infinite\n", nonFinite);
     std::printf("rendered %.3f s of audio (%zu frames, %d in / %d out, %.0f Hz, block %d) to %s\n", audioSeconds,
-                totalFrames, numIn, numOut, rate, block, o.out.c_str());
+                totalFrames, numIn, numOut, rate, block, o.render.out.c_str());
     std::printf("processing time %.6f s, real-time factor %.6f (%.1fx faster than real time)\n", processSeconds,
                 processSeconds / audioSeconds, processSeconds > 0.0 ? audioSeconds / processSeconds : 0.0);
     return 0;

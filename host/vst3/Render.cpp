@@ -2,40 +2,25 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
-#include <optional>
 #include <string>
 #include <vector>
 
+#include "RenderSource.h"
 #include "TempOutput.h"
 #include "Vst3Commands.h"
 #include "Vst3Plugin.h"
-#include "bzf/host/TestSignal.h"
 #include "bzf/host/Wav.h"
 
 namespace bzf::vst3 {
 
 namespace {
 
-// The limits of the VST2 tool, so that the same command lines mean the same.
-constexpr long kMinRate = 1000;
-constexpr long kMaxRate = 768000;
-constexpr long kMaxBlock = 65536;
-constexpr double kMaxSeconds = 24.0 * 3600.0;
-constexpr double kDefaultSeconds = 4.0;
-constexpr double kMinTempo = 10.0;
-constexpr double kMaxTempo = 999.0;
-
 struct Options
 {
     std::string bundle;
-    std::string in;
-    std::string out;
+    tool::RenderOptions render;
     std::string state;
-    long rate = 0; // 0: from the input file, else 48000
-    long block = 512;
-    double seconds = -1.0;
     ParameterSets sets;
-    double playTempo = 0.0; // > 0: the host plays from the song start at this tempo
 };
 
 Options parse(const std::vector<std::string>& args)
@@ -43,28 +28,14 @@ Options parse(const std::vector<std::string>& args)
     Options o;
     for (std::size_t i = 0; i < args.size(); ++i)
     {
+        if (tool::takeRenderOption(args, i, o.render))
+            continue;
         const std::string& a = args[i];
         auto value = [&]() -> const std::string& { return tool::optionValue(args, i); };
-        if (a == "--in")
-            o.in = value();
-        else if (a == "--out")
-            o.out = value();
-        else if (a == "--state")
+        if (a == "--state")
             o.state = value();
-        else if (a == "--rate")
-            o.rate = tool::parseInteger("--rate", value(), kMinRate, kMaxRate);
-        else if (a == "--block")
-            o.block = tool::parseInteger("--block", value(), 1, kMaxBlock);
-        else if (a == "--seconds")
-        {
-            o.seconds = tool::parseReal("--seconds", value(), 0.0, kMaxSeconds);
-            if (o.seconds <= 0.0)
-                throw UsageError("bad --seconds '" + args[i] + "': must be more than 0");
-        }
         else if (a == "--set")
             o.sets.push_back(parseSet(value()));
-        else if (a == "--play")
-            o.playTempo = tool::parseReal("--play", value(), kMinTempo, kMaxTempo);
         else if (!a.empty() && a[0] == '-')
             throw UsageError("unknown option '" + a + "'");
         else if (o.bundle.empty())
@@ -74,7 +45,7 @@ Options parse(const std::vector<std::string>& args)
     }
     if (o.bundle.empty())
         throw UsageError("render needs a bundle path");
-    if (o.out.empty())
+    if (o.render.out.empty())
         throw UsageError("render needs --out FILE");
     return o;
 }
@@ -127,32 +98,13 @@ int runRender(const std::vector<std::string>& args)
 {
     const Options o = parse(args);
 
-    host::AudioData input;
-    double rate = o.rate > 0 ? static_cast<double>(o.rate) : 48000.0;
-    if (!o.in.empty())
-    {
-        input = host::readWav(o.in);
-        if (o.rate > 0 && static_cast<long>(input.sampleRate) != o.rate)
-            throw UsageError("input '" + o.in + "' is " + std::to_string(static_cast<long>(input.sampleRate))
-                             + " Hz but --rate is " + std::to_string(o.rate) + " (no resampling is done)");
-        if (input.sampleRate < kMinRate || input.sampleRate > kMaxRate)
-            throw HostError("input '" + o.in + "' has an unsupported sample rate");
-        rate = input.sampleRate;
-    }
-    const double seconds = o.seconds > 0.0 ? o.seconds
-                         : !o.in.empty()   ? static_cast<double>(input.numFrames()) / rate
-                                           : kDefaultSeconds;
-    const auto totalFrames = static_cast<std::size_t>(
-        o.seconds > 0.0 || o.in.empty() ? std::llround(seconds * rate) : static_cast<long long>(input.numFrames()));
-    if (totalFrames == 0)
-        throw HostError("nothing to render: the input is empty");
-    std::optional<host::TestSignal> testSignal;
-    if (o.in.empty())
-        testSignal.emplace(rate, totalFrames);
+    tool::RenderSource source(o.render);
+    const double rate = source.rate();
+    const std::size_t totalFrames = source.totalFrames();
 
-    tool::TempOutput output(o.out);
+    tool::TempOutput output(o.render.out);
 
-    const int block = static_cast<int>(o.block);
+    const int block = static_cast<int>(o.render.block);
     auto plugin = Vst3Plugin::load(o.bundle, rate, block);
     auto& p = plugin->instance();
     if (!o.state.empty())
@@ -162,13 +114,9 @@ int runRender(const std::vector<std::string>& args)
     const int numOut = p.getTotalNumOutputChannels();
     if (numOut <= 0)
         throw HostError("module '" + o.bundle + "' has no audio outputs");
-    if (totalFrames > host::WavFloat32Writer::maxFrames(numOut))
-        throw UsageError("cannot render " + std::to_string(seconds) + " s: a WAV file of " + std::to_string(numOut)
-                         + " channels holds at most "
-                         + std::to_string(static_cast<long long>(host::WavFloat32Writer::maxFrames(numOut) / rate))
-                         + " s at this rate");
+    source.checkFits(numOut);
 
-    Transport transport(rate, o.playTempo);
+    Transport transport(rate, o.render.playTempo);
     p.setPlayHead(&transport);
     p.prepareToPlay(rate, block);
     const int numIn = p.getTotalNumInputChannels();
@@ -190,27 +138,7 @@ int runRender(const std::vector<std::string>& args)
     for (std::size_t pos = 0; pos < totalFrames; pos += blockFrames)
     {
         const std::size_t n = std::min(blockFrames, totalFrames - pos);
-        if (testSignal)
-        {
-            testSignal->render(channels[0].data(), channels[1].data(), n);
-            for (std::size_t c = 2; c < channels.size(); ++c)
-                std::fill_n(channels[c].begin(), n, 0.0f);
-        }
-        else
-        {
-            for (int c = 0; c < numChannels; ++c)
-            {
-                const int source = input.numChannels() == 1 && c < 2 ? 0 : c;
-                float* dst = channels[static_cast<std::size_t>(c)].data();
-                for (std::size_t f = 0; f < n; ++f)
-                {
-                    const std::size_t at = pos + f;
-                    dst[f] = c < numIn && source < input.numChannels() && at < input.numFrames()
-                           ? input.channels[static_cast<std::size_t>(source)][at]
-                           : 0.0f;
-                }
-            }
-        }
+        source.fill(channels, static_cast<std::size_t>(std::max(numIn, 0)), pos, n);
 
         juce::AudioBuffer<float> buffer(pointers.data(), std::max(numIn, numOut), static_cast<int>(n));
         midi.clear();
@@ -236,7 +164,7 @@ int runRender(const std::vector<std::string>& args)
     if (nonFinite > 0)
         std::fprintf(stderr, "bzf-vst3host: warning: %zu output samples were NaN or infinite\n", nonFinite);
     std::printf("rendered %.3f s of audio (%zu frames, %d in / %d out, %.0f Hz, block %d) to %s\n", audioSeconds,
-                totalFrames, numIn, numOut, rate, block, o.out.c_str());
+                totalFrames, numIn, numOut, rate, block, o.render.out.c_str());
     std::printf("processing time %.6f s, real-time factor %.6f (%.1fx faster than real time)\n", processSeconds,
                 processSeconds / audioSeconds, processSeconds > 0.0 ? audioSeconds / processSeconds : 0.0);
     return 0;
