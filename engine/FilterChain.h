@@ -2,6 +2,7 @@
 
 #include "engine/ButterworthFilter.h"
 #include "engine/GrungeLadder.h"
+#include "engine/Modes.h"
 #include "engine/ResonancePeak.h"
 
 #include <cmath>
@@ -9,24 +10,6 @@
 
 namespace brantix
 {
-// The filter type's choice entries; indexes without an entry pass the audio.
-enum class FilterType : std::int32_t
-{
-    butterworth = 0,
-    grungeLadder = 1,
-    passThrough = 2
-};
-
-inline FilterType filterTypeFromIndex (int choiceIndex) noexcept
-{
-    switch (choiceIndex)
-    {
-        case 0: return FilterType::butterworth;
-        case 1: return FilterType::grungeLadder;
-        default: return FilterType::passThrough;
-    }
-}
-
 // Everything one frame goes through: the type and slopes in use, the
 // resonance amounts and the filter objects of both types. A plain value, so a
 // copy (made when a switch starts a crossfade) can go on running the old

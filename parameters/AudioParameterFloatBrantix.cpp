@@ -27,13 +27,6 @@ const char* defaultUnitFor (int displayMode) noexcept
     }
 }
 
-int choiceIndexFor (float value, int32 numSteps) noexcept
-{
-    if (numSteps <= 1)
-        return 0;
-    return AudioParameterFloatBrantix::roundHalfAway ((float) (numSteps - 1) * value);
-}
-
 float defaultForChoice (int defaultIndex, int numSteps) noexcept
 {
     return numSteps > 1 ? (float) defaultIndex / (float) (numSteps - 1) : 0.0f;
@@ -190,7 +183,7 @@ std::string AudioParameterFloatBrantix::getTextForValue (float x) const
         {
             if (choices.empty())
                 return "Modes not set!";
-            const int i = choiceIndexFor (x, numSteps);
+            const int i = brantix::choiceIndex (x, numSteps);
             if (i < 0 || (size_t) i >= choices.size())
                 return {};
             return format ("%s", choices[(size_t) i].c_str());

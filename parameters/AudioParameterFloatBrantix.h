@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/Modes.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <limits>
@@ -52,9 +54,7 @@ public:
     // The entry index of a choice parameter; 0 for anything else. Audio thread safe.
     int getChoiceIndex() const noexcept
     {
-        if (displayMode != Choice || numSteps <= 1)
-            return 0;
-        return roundHalfAway ((float) (numSteps - 1) * get());
+        return displayMode == Choice ? brantix::choiceIndex (get(), numSteps) : 0;
     }
 
     // True when the value moved since the last call. Audio thread only.
@@ -71,29 +71,8 @@ public:
         return false;
     }
 
-    // Nearest integer, halves away from zero, as std::round gives it; NaN
-    // gives 0 and values beyond int saturate. No call into the maths library:
-    // the engine decodes choices on every frame.
-    static int roundHalfAway (float v) noexcept
-    {
-        if (v != v)
-            return 0;
-        if (v >= 2147483648.0f)
-            return std::numeric_limits<int>::max();
-        if (v < -2147483648.0f)
-            return std::numeric_limits<int>::min();
-
-        // Both steps are exact: the truncation for every float in range, and
-        // the difference because a float's fraction needs no more bits than
-        // the float itself.
-        const int whole = (int) v;
-        const float fraction = v - (float) whole;
-        if (fraction >= 0.5f)
-            return whole + 1;
-        if (fraction <= -0.5f)
-            return whole - 1;
-        return whole;
-    }
+    // Nearest integer, halves away from zero (see brantix::roundHalfAway).
+    static int roundHalfAway (float v) noexcept { return brantix::roundHalfAway (v); }
 
     int32 displayMode;
     float defaultValue;

@@ -3,37 +3,21 @@
 namespace brantix
 {
 
-std::vector<std::string> slopeNames()
+namespace
 {
-    return { "bypass", "6 dB/oct", "12 dB/oct", "24 dB/oct", "48 dB/oct" };
+template <size_t N>
+std::vector<std::string> texts (const std::array<std::string_view, N>& entries)
+{
+    return { entries.begin(), entries.end() };
 }
+} // namespace
 
-std::vector<std::string> filterTypeNames()
-{
-    return { "Butterworth", "Grunge Ladder" };
-}
-
-std::vector<std::string> lfoShapeNames()
-{
-    return { "Sine", "Triangle", "Saw", "Square", "Random tri", "Brownian" };
-}
-
-std::vector<std::string> syncTypeNames()
-{
-    return { "Time", "Wobbly", "Drunk", "Tempo" };
-}
-
-// The tenth entry lasts 1.5 quarter notes, three eighths of a 4/4 bar.
-std::vector<std::string> noteValueNames()
-{
-    return { "16 bars", "8 bars",  "4 bars",   "3 bars",   "2 bars",   "1.5 bars", "1 bar",    "3/4 bar", "1/2 bar",
-             "3/8 bar", "1/4 bar", "1/6 bar", "1/8 bar", "1/12 bar", "1/16 bar", "1/24 bar", "1/32 bar" };
-}
-
-std::vector<std::string> offsetUnitNames()
-{
-    return { "Bars", "Seconds" };
-}
+std::vector<std::string> slopeNames() { return texts (slopeTexts); }
+std::vector<std::string> filterTypeNames() { return texts (filterTypeTexts); }
+std::vector<std::string> lfoShapeNames() { return texts (lfoShapeTexts); }
+std::vector<std::string> syncTypeNames() { return texts (syncTypeTexts); }
+std::vector<std::string> noteValueNames() { return texts (noteValueTexts); }
+std::vector<std::string> offsetUnitNames() { return texts (offsetUnitTexts); }
 
 void ParameterSet::createParameters (juce::AudioProcessor& processor)
 {
@@ -63,10 +47,10 @@ void ParameterSet::createParameters (juce::AudioProcessor& processor)
 
     hpFreq = continuous ("hp_freq", "Highpass frequency", 5.0f, 40000.0f, 0.0f, Mode::Frequency, 10000);
     hpReso = continuous ("hp_reso", "Highpass resonance", 0.0f, 100.0f, 0.0f, Mode::Percent, 1000);
-    hpMode = choice ("hp_mode", "Highpass mode", 2, slopes, 10);
+    hpMode = choice ("hp_mode", "Highpass mode", (int) Slope::db12, slopes, slopeSteps);
     lpFreq = continuous ("lp_freq", "Lowpass frequency", 5.0f, 40000.0f, 1.0f, Mode::Frequency, 10000);
     lpReso = continuous ("lp_reso", "Lowpass resonance", 0.0f, 100.0f, 0.0f, Mode::Percent, 1000);
-    lpMode = choice ("lp_mode", "Lowpass mode", 2, slopes, 10);
+    lpMode = choice ("lp_mode", "Lowpass mode", (int) Slope::db12, slopes, slopeSteps);
     link = add (new juce::AudioParameterBool (juce::ParameterID { "link", 0 }, "Link frequencies", false));
     inertia = continuous ("inertia", "Inertia", 0.0f, 100.0f, 0.05f, Mode::Percent, 1000);
 
@@ -80,9 +64,9 @@ void ParameterSet::createParameters (juce::AudioProcessor& processor)
         lfoSpeed[i] = continuous (id + "_speed", name + " speed", 0.2f, 20.0f, 0.5f, Mode::Frequency, 1000);
         lfoMode[i] = choice (id + "_mode", name + " mode", 0, noteLengthNames, (int) noteLengthNames.size());
         lfoPhase[i] = continuous (id + "_phase", name + " phase", -50.0f, 50.0f, 0.5f, Mode::Bipolar, 1000);
-        lfoShape[i] = choice (id + "_shape", name + " shape", 1, shapes, 30);
+        lfoShape[i] = choice (id + "_shape", name + " shape", (int) LfoShape::triangle, shapes, lfoShapeSteps);
         lfoCurve[i] = continuous (id + "_curve", name + " curve", -100.0f, 100.0f, 0.5f, Mode::Bipolar, 2000);
-        lfoSync[i] = choice (id + "_sync", name + " sync type", 0, syncTypes, 10);
+        lfoSync[i] = choice (id + "_sync", name + " sync type", (int) SyncType::time, syncTypes, syncTypeSteps);
         lfoToHpFreq[i] = continuous (id + "T_hpf", name + " > HP freq", -100.0f, 100.0f, 0.5f, Mode::Bipolar, 2000);
         lfoToLpFreq[i] = continuous (id + "T_lpf", name + " > LP freq", -100.0f, 100.0f, 0.5f, Mode::Bipolar, 2000);
         lfoToHpReso[i] = continuous (id + "T_hpr", name + " > HP reso", -100.0f, 100.0f, 0.5f, Mode::Bipolar, 2000);
@@ -91,9 +75,9 @@ void ParameterSet::createParameters (juce::AudioProcessor& processor)
                                       2000);
     }
 
-    filtMode = choice ("filtmode", "Filter mode", 0, filterTypes, 10);
-    seqOffset = continuous ("seq_offs", "Sequencer offset", -1024.0f, 1024.0f, 0.5f, Mode::Bipolar, 1000000);
-    seqUnit = choice ("seq_unit", "Offset unit", 0, offsetUnits, 10);
+    filtMode = choice ("filtmode", "Filter mode", (int) FilterType::butterworth, filterTypes, filterTypeSteps);
+    seqOffset = continuous ("seq_offs", "Sequencer offset", seqOffsetStart, seqOffsetEnd, 0.5f, Mode::Bipolar, 1000000);
+    seqUnit = choice ("seq_unit", "Offset unit", 0, offsetUnits, offsetUnitSteps);
     seqRandomHp = continuous ("srnd_hpf", "HP random amount", 0.0f, 100.0f, 0.5f, Mode::Percent, 10000);
     seqRandomLp = continuous ("srnd_lpf", "LP random amount", 0.0f, 100.0f, 0.5f, Mode::Percent, 10000);
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/Modes.h"
 #include "parameters/AudioParameterFloatBrantix.h"
 
 #include <array>
@@ -8,8 +9,7 @@
 
 namespace brantix
 {
-inline constexpr size_t numLfos = 6;
-inline constexpr size_t numSequencerSteps = 10;
+inline constexpr size_t numSequencerSteps = (size_t) numSteps;
 inline constexpr int numParameters = 99;
 
 // The entry texts of the choice parameters, in entry order.

@@ -66,6 +66,30 @@ bool MainAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) con
     return layouts.getMainInputChannelSet() == out;
 }
 
+brantix::EngineDisplay MainAudioProcessor::getDisplay() const noexcept
+{
+    brantix::EngineDisplay display;
+    for (size_t k = 0; k < (size_t) numLfos; ++k)
+        display.lfoOutputs[k] = lfos[k].peekOutput();
+
+    double rate = getSampleRate();
+    if (! brantix::isPlausibleRate (rate))
+        rate = engineSampleRate.load (std::memory_order_relaxed);
+    const bool recent = (double) samplesSinceReset.load (std::memory_order_relaxed)
+                        < oversamplingFactor * rate * (double) 0.2f;
+    for (size_t r = 0; r < (size_t) numSteps; ++r)
+        display.stepLamps[r] = recent && stepActive[r];
+
+    display.busy = refreshRequested.load (std::memory_order_relaxed);
+    return display;
+}
+
+void MainAudioProcessor::request (const brantix::EditorRequest& editorRequest) noexcept
+{
+    resetLfoPhases (editorRequest.restartLfo);
+    requestRefresh();
+}
+
 juce::AudioProcessorEditor* MainAudioProcessor::createEditor()
 {
     return new MainAudioProcessorEditor (*this);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/EngineDisplay.h"
 #include "engine/EngineState.h"
 #include "parameters/ParameterSet.h"
 #include "shell/AudioProcessorBrantix.h"
@@ -48,6 +49,12 @@ public:
     float linkOffset = noLinkOffset;
 
     void beginBlock (juce::AudioBuffer<float>& buffer, int framesToProcess) override;
+
+    // What the editor shows of the engine. Message thread.
+    brantix::EngineDisplay getDisplay() const noexcept;
+
+    // The editor's requests to the engine. Any thread.
+    void request (const brantix::EditorRequest& request) noexcept;
 
     // Restarts one LFO at phase 0 (the editor does this when its sync changes).
     void resetLfoPhases (int index) noexcept;
