@@ -95,6 +95,15 @@ void MainAudioProcessor::updateEngine()
     const double controlRate = (double) oversamplingFactor * engineSampleRate.load (std::memory_order_relaxed);
     modulationActive = false;
 
+    // LFOs the editor restarted (a new sync type) start again from phase 0.
+    if (lfoRestarts.load (std::memory_order_relaxed) != 0)
+    {
+        const auto restarts = lfoRestarts.exchange (0, std::memory_order_relaxed);
+        for (int k = 0; k < numLfos; ++k)
+            if ((restarts >> k) & 1u)
+                resetLfoPhases (k);
+    }
+
     // The LFO and step settings are copied again after a parameter change and
     // at every periodic refresh (which also catches writes nobody announced).
     if (samplesSinceRefresh == 0 || (modulationSettingsChanged.load (std::memory_order_relaxed)

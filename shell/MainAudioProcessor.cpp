@@ -86,7 +86,8 @@ brantix::EngineDisplay MainAudioProcessor::getDisplay() const noexcept
 
 void MainAudioProcessor::request (const brantix::EditorRequest& editorRequest) noexcept
 {
-    resetLfoPhases (editorRequest.restartLfo);
+    if (editorRequest.restartLfo >= 0 && editorRequest.restartLfo < numLfos)
+        lfoRestarts.fetch_or (1u << editorRequest.restartLfo, std::memory_order_relaxed);
     requestRefresh();
 }
 

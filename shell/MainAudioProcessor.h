@@ -53,8 +53,13 @@ public:
     // What the editor shows of the engine. Message thread.
     brantix::EngineDisplay getDisplay() const noexcept;
 
-    // The editor's requests to the engine. Any thread.
+    // The editor's requests to the engine. Any thread; served at the next
+    // control update, before the next frame.
     void request (const brantix::EditorRequest& request) noexcept;
+
+    // The LFOs (bit k: LFO k) whose restart the editor asked for and the
+    // engine has not served yet.
+    std::uint32_t pendingLfoRestarts() const noexcept { return lfoRestarts.load (std::memory_order_relaxed); }
 
     // Restarts one LFO at phase 0 (the editor does this when its sync changes).
     void resetLfoPhases (int index) noexcept;
@@ -94,6 +99,8 @@ private:
     // Raised whenever a parameter the engine reads may have changed; the next
     // update copies the LFO and step settings again.
     std::atomic<bool> modulationSettingsChanged { true };
+
+    std::atomic<std::uint32_t> lfoRestarts { 0 };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MainAudioProcessor)
 };
