@@ -53,18 +53,11 @@ juce_add_plugin(BrantixZephrinFilter
     COPY_PLUGIN_AFTER_BUILD FALSE)
 
 target_sources(BrantixZephrinFilter PRIVATE
-    engine/ButterworthFilter.cpp
-    engine/GrungeLadder.cpp
-    engine/Lfo.cpp
-    engine/LfoEngine.cpp
-    engine/ProcessingDriver.cpp
-    engine/ModulationSettings.cpp
-    engine/StepSequencer.cpp
-    engine/ResonancePeak.cpp
     parameters/AudioParameterFloatBrantix.cpp
     parameters/ParameterSet.cpp
     shell/AudioProcessorBrantix.cpp
     shell/MainAudioProcessor.cpp
+    shell/ParameterFeed.cpp
     shell/SettingsDocument.cpp
     shell/SettingsReader.cpp
     shell/SettingsWriter.cpp
@@ -96,6 +89,7 @@ target_link_libraries(BrantixZephrinFilter
         juce::juce_dsp
         ${BZF_IMAGE_LIBS}
     PUBLIC
+        bzf_engine
         juce::juce_recommended_config_flags
         juce::juce_recommended_warning_flags)
 

@@ -4,7 +4,7 @@
 #include "engine/FilterChain.h"
 #include "engine/HostTransport.h"
 #include "engine/Lfo.h"
-#include "engine/Relaxed.h"
+#include "engine/Modes.h"
 #include "engine/SlewValue.h"
 
 #include <array>
@@ -13,15 +13,11 @@
 
 namespace brantix
 {
-// The driver's state between frames: the modulators, the four glides toward
+// The engine's state between frames: the modulators, the four glides toward
 // the filter targets, the decoded slopes and the filter objects of both filter
-// types. Audio thread, except what the editor shows (LFO outputs, step lamps).
+// types. Audio thread only; the engine publishes what the editor shows.
 struct EngineState
 {
-    static constexpr int numLfos = 6;
-    static constexpr int numSteps = 10;
-    static constexpr int numNoteLengths = 17;
-
     std::array<Lfo, numLfos> lfos;
 
     // Each LFO's slow oscillator that wobbles its rate ("Wobbly", "Drunk").
@@ -96,15 +92,6 @@ struct EngineState
     float stepSumHp = 0.0f;
     float stepSumLp = 0.0f;
 
-    // Cycle length in quarter notes per note value.
-    static constexpr std::array<float, numNoteLengths> noteLengths {
-        64.0f, 32.0f, 16.0f, 12.0f, 8.0f, 6.0f, 4.0f, 3.0f, 2.0f, 1.5f, 1.0f,
-        0.6666667f, 0.5f, 0.33333334f, 0.25f, 0.16666667f, 0.125f
-    };
-
-    // Which sequencer steps were active at the last update; lights the lamps.
-    std::array<Relaxed<bool>, numSteps> stepActive {};
-
     HostTransport transport;
     int framesIntoBlock = 0;
 
@@ -124,10 +111,6 @@ struct EngineState
     // The bandwidths of the slopes in use (they change with the chain's orders).
     float hpPeakBandwidth = 1.0f;
     float lpPeakBandwidth = 1.0f;
-
-    // Position p maps to 5 * 8000^p Hz.
-    float freqLogScale = 8.9871969f;   // ln 8000
-    float freqLogOffset = 1.6094379f;  // ln 5
 
     // Set during an update when any modulation source is away from neutral.
     bool modulationActive = false;

@@ -26,7 +26,7 @@ float Lfo::rawOutput (float& smootherTarget, bool& setsTarget) const noexcept
     const float d = depth;
     setsTarget = false;
 
-    switch (shape.load())
+    switch (shape)
     {
         case 0:
             return std::sin ((float) ((double) (2.0f * p) * pi)) * d;

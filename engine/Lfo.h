@@ -1,6 +1,5 @@
 #pragma once
 
-#include "engine/Relaxed.h"
 #include "engine/SlewValue.h"
 
 #include <cmath>
@@ -8,8 +7,7 @@
 #include <cstring>
 #include <random>
 
-// One low-frequency oscillator. The audio thread advances it; the editor reads
-// its output and may restart it, so the fields both touch are relaxed atomics.
+// One low-frequency oscillator, advanced by the engine's control update.
 struct Lfo
 {
     Lfo();
@@ -68,20 +66,20 @@ struct Lfo
     // Reproducible random walks for tests.
     void seed (std::uint32_t value) { randomEngine.seed (value); }
 
-    Relaxed<std::int32_t> shape { 1 };
-    Relaxed<float> depth { 1.0f };
-    Relaxed<float> lockPhase { 0.0f };
-    Relaxed<float> phase { 0.0f };
-    Relaxed<float> phase2 { 0.0f };
-    Relaxed<float> phase3 { 0.0f };
+    std::int32_t shape = 1;
+    float depth = 1.0f;
+    float lockPhase = 0.0f;
+    float phase = 0.0f;
+    float phase2 = 0.0f;
+    float phase3 = 0.0f;
     float increment = 0.0f;
     float increment2 = 0.0f;
     float increment3 = 0.0f;
-    Relaxed<float> walkValue { 0.0f };
+    float walkValue = 0.0f;
     float walkStep = 0.01f;
-    Relaxed<float> curvePower { 1.0f };
+    float curvePower = 1.0f;
     bool hostLocked = false;
-    SharedSlewValue outputSmoother;
+    SlewValue outputSmoother;
     std::mt19937 randomEngine;
     std::uniform_real_distribution<double> walkDistribution { -1.0, 1.0 };
 

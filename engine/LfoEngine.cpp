@@ -2,64 +2,59 @@
 // resynchronisation, curve) and the main pass after it (advance, outputs into
 // the filter sums, rate modulation in a ring, new rates).
 
-#include "shell/MainAudioProcessor.h"
+#include "engine/Engine.h"
 
 #include <cmath>
 
+namespace brantix
+{
 namespace
 {
 inline float fracf (float x) noexcept { return x - std::floor (x); }
 inline double frac (double x) noexcept { return x - std::floor (x); }
 inline float squared (float x) noexcept { return x * x; }
 
-enum SyncType
-{
-    syncTime = 0,
-    syncWobbly = 1,
-    syncDrunk = 2,
-    syncTempo = 3
-};
+// v limited to lo..hi; NaN stays NaN.
+inline double limit (double lo, double hi, double v) noexcept { return v < lo ? lo : (hi < v ? hi : v); }
+
+constexpr int syncWobbly = (int) SyncType::wobbly;
+constexpr int syncDrunk = (int) SyncType::drunk;
+constexpr int syncTempo = (int) SyncType::tempo;
 
 // The same set-up inputs as last time leave an LFO as it is, unless the host
 // lock has written its increments since; the host-locked shapes follow the
 // position and always work.
-inline bool isSetupCurrent (const Lfo& lfo, const brantix::EngineState::LfoSettings& settings,
-                            const brantix::EngineState::LfoCache& cache, float sampleRate, float factor,
+inline bool isSetupCurrent (const Lfo& lfo, const EngineState::LfoSettings& settings,
+                            const EngineState::LfoCache& cache, float sampleRate, float factor,
                             float tempoRate) noexcept
 {
     // The inputs that move most often first.
     const int shape = settings.shape;
     return factor == cache.setupFactor && tempoRate == cache.setupTempoRate && shape == cache.setupShape
         && settings.speed == cache.setupSpeed && sampleRate == cache.setupSampleRate && lfo.rateIsKnown()
-        && shape != 6 && shape != 7;
+        && shape != (int) LfoShape::barLocked && shape != (int) LfoShape::barLockedFractal;
 }
 } // namespace
 
-void MainAudioProcessor::resetLfoPhases (int index) noexcept
-{
-    if (index >= 0 && index < numLfos)
-        lfos[(size_t) index].resetPhases();
-}
-
-void MainAudioProcessor::runLfoPrePass (double controlRate) noexcept
+void Engine::runLfoPrePass() noexcept
 {
     // Only the syncs that steer an LFO have work here; the wobble of the
     // others and every curve are set when the settings are read.
-    if (! anyLfoSteered)
+    if (! state.anyLfoSteered)
         return;
 
     for (int k = 0; k < numLfos; ++k)
     {
-        auto& lfo = lfos[(size_t) k];
+        auto& lfo = state.lfos[(size_t) k];
         const auto i = (size_t) k;
-        const auto& settings = lfoSettings[i];
+        const auto& settings = state.lfoSettings[i];
         const int sync = settings.sync;
 
         if (sync == syncWobbly || sync == syncDrunk)
         {
             const float detune = (float) (k ^ 55) * 0.001f;
             const float speed = settings.speed;
-            auto& cache = lfoCache[i];
+            auto& cache = state.lfoCache[i];
             if (sync != cache.wobbleSync || speed != cache.wobbleSpeed || controlRate != cache.wobbleRate)
             {
                 cache.wobbleSync = sync;
@@ -69,15 +64,15 @@ void MainAudioProcessor::runLfoPrePass (double controlRate) noexcept
                     ? (float) (std::exp ((detune + 0.2297f) * speed * 5.7037826f - 4.6051702f) / controlRate)
                     : (float) (std::exp ((detune + 0.3297f) * speed * 5.857933f - 4.6051702f) / controlRate);
             }
-            wobbleIncrement[i] = cache.wobbleIncrement;
-            wobbleAmount[i] = sync == syncWobbly ? 0.01f : 0.12f;
+            state.wobbleIncrement[i] = cache.wobbleIncrement;
+            state.wobbleAmount[i] = sync == syncWobbly ? 0.01f : 0.12f;
         }
         else if (sync == syncTempo)
         {
             // Follow the host position; jump only when the phase has
             // drifted noticeably (after a loop or a locate).
             const float length = settings.noteLength;
-            const float target = (float) frac (hostPosition / length + 0.5 - (double) settings.phaseOffset);
+            const float target = (float) frac (state.hostPosition / length + 0.5 - (double) settings.phaseOffset);
             float drift = fracf (lfo.phase - target);
             if (drift >= 0.5f)
                 drift = 1.0f - drift;
@@ -93,7 +88,7 @@ void MainAudioProcessor::runLfoPrePass (double controlRate) noexcept
     }
 }
 
-void MainAudioProcessor::runLfoPass (double controlRate, float (&sums)[4]) noexcept
+void Engine::runLfoPass (float (&sums)[4]) noexcept
 {
     // This pass's output of the previous LFO and the shape it had then: its
     // output for the ring is the same value unless its set-up changed the
@@ -103,17 +98,17 @@ void MainAudioProcessor::runLfoPass (double controlRate, float (&sums)[4]) noexc
 
     for (int k = 0; k < numLfos; ++k)
     {
-        auto& lfo = lfos[(size_t) k];
+        auto& lfo = state.lfos[(size_t) k];
         const auto i = (size_t) k;
-        const auto& settings = lfoSettings[i];
+        const auto& settings = state.lfoSettings[i];
 
         // A quiet LFO's wobble increment is 0 and its phase below 1 (or NaN):
         // the step would leave it as it is.
         if (! settings.quiet)
         {
-            wobblePhase[i] += wobbleIncrement[i];
-            if (wobblePhase[i] >= 1.0f)
-                wobblePhase[i] = 0.0f;
+            state.wobblePhase[i] += state.wobbleIncrement[i];
+            if (state.wobblePhase[i] >= 1.0f)
+                state.wobblePhase[i] = 0.0f;
         }
 
         lfo.outputSmoother.advance();
@@ -126,15 +121,15 @@ void MainAudioProcessor::runLfoPass (double controlRate, float (&sums)[4]) noexc
         float lockPhase = lfo.lockPhase;
 
         const int shape = lfo.shape;
-        if (shape == 5)
+        if (shape == (int) LfoShape::brownian)
         {
             const double x = lfo.walkDistribution (lfo.randomEngine);
-            lfo.walkValue = (float) juce::jlimit (-1.0, 1.0, (double) lfo.walkValue + (double) lfo.walkStep * x);
+            lfo.walkValue = (float) limit (-1.0, 1.0, (double) lfo.walkValue + (double) lfo.walkStep * x);
             lockPhase += increment;
         }
 
         // Host-locked shapes glide toward the host's phase, the short way round.
-        if (lfo.hostLocked && (shape == 6 || shape == 7))
+        if (lfo.hostLocked && (shape == (int) LfoShape::barLocked || shape == (int) LfoShape::barLockedFractal))
         {
             float distance = std::abs (lockPhase - phase);
             if (distance >= 0.5f)
@@ -165,11 +160,11 @@ void MainAudioProcessor::runLfoPass (double controlRate, float (&sums)[4]) noexc
         // A quiet LFO (no depth, no wobble, no tempo, no ring into it) whose
         // set-up is current: nothing below would change anything.
         if (settings.quiet && lfo.outputIsSkippable (shape, phase, phase2, phase3)
-            && isSetupCurrent (lfo, settings, lfoCache[i], (float) controlRate, 1.0f, 0.0f))
+            && isSetupCurrent (lfo, settings, state.lfoCache[i], (float) controlRate, 1.0f, 0.0f))
         {
             previousShape = -1;
             if (k == numLfos - 1)
-                lastLfoOutputKnown = false;
+                state.lastLfoOutputKnown = false;
             continue;
         }
 
@@ -187,42 +182,42 @@ void MainAudioProcessor::runLfoPass (double controlRate, float (&sums)[4]) noexc
         }
         if (k == numLfos - 1)
         {
-            lastLfoOutputKnown = outputShape >= 0;
-            lastLfoInputs = lfo.outputInputs();
-            lastLfoOutput = out;
+            state.lastLfoOutputKnown = outputShape >= 0;
+            state.lastLfoInputs = lfo.outputInputs();
+            state.lastLfoOutput = out;
         }
         if (settings.depthsActive)
-            modulationActive = true;
+            state.modulationActive = true;
 
         // The previous LFO in the ring modulates this one's rate.
         const auto previous = (size_t) (k == 0 ? numLfos - 1 : k - 1);
-        const auto& previousSettings = lfoSettings[previous];
+        const auto& previousSettings = state.lfoSettings[previous];
         float factor = 1.0f;
         if (previousSettings.ringActive)
         {
             float previousLfo;
-            if (k > 0 ? lfos[previous].shape == previousShape
-                      : lastLfoOutputKnown && lfos[previous].outputInputs() == lastLfoInputs)
-                previousLfo = k > 0 ? previousOutput : lastLfoOutput;
+            if (k > 0 ? state.lfos[previous].shape == previousShape
+                      : state.lastLfoOutputKnown && state.lfos[previous].outputInputs() == state.lastLfoInputs)
+                previousLfo = k > 0 ? previousOutput : state.lastLfoOutput;
             else
-                previousLfo = lfos[previous].getOutput();
+                previousLfo = state.lfos[previous].getOutput();
             factor = squared (previousLfo * previousSettings.ringDepth * 0.5f + 1.0f);
         }
 
         // "Wobbly" (amount 0.01) wobbles gently, "Drunk" (0.12) clearly.
-        if (wobbleAmount[i] >= 0.01f)
-            factor *= squared (lfoTriangle (wobblePhase[i]) * wobbleAmount[i] + 1.0f);
+        if (state.wobbleAmount[i] >= 0.01f)
+            factor *= squared (lfoTriangle (state.wobblePhase[i]) * state.wobbleAmount[i] + 1.0f);
 
         factor = factor > 0.01f ? (factor < 1.99f ? factor : 1.99f) : 0.01f;
 
         float tempoRate = 0.0f;
         if (settings.sync == syncTempo)
         {
-            tempoRate = (float) (hostTempo / (double) settings.noteLength / 60.0);
+            tempoRate = (float) (state.hostTempo / (double) settings.noteLength / 60.0);
             factor = 1.0f;
         }
 
-        if (! isSetupCurrent (lfo, settings, lfoCache[i], (float) controlRate, factor, tempoRate))
+        if (! isSetupCurrent (lfo, settings, state.lfoCache[i], (float) controlRate, factor, tempoRate))
             setupLfo (k, (float) controlRate, factor, tempoRate);
 
         previousOutput = out;
@@ -230,24 +225,24 @@ void MainAudioProcessor::runLfoPass (double controlRate, float (&sums)[4]) noexc
     }
 }
 
-void MainAudioProcessor::setupLfo (int index, float sampleRate, float factor, float tempoRate) noexcept
+void Engine::setupLfo (int index, float sampleRate, float factor, float tempoRate) noexcept
 {
     const auto i = (size_t) index;
-    auto& lfo = lfos[i];
-    auto& cache = lfoCache[i];
+    auto& lfo = state.lfos[i];
+    auto& cache = state.lfoCache[i];
 
     // The inputs, so that the pass can tell when a set-up would change nothing.
-    const int shapeIndex = lfoSettings[i].shape;
+    const int shapeIndex = state.lfoSettings[i].shape;
     cache.setupShape = shapeIndex;
     cache.setupSampleRate = sampleRate;
     cache.setupFactor = factor;
     cache.setupTempoRate = tempoRate;
-    cache.setupSpeed = lfoSettings[i].speed;
+    cache.setupSpeed = state.lfoSettings[i].speed;
 
     float rate = tempoRate;
     if (rate == 0.0f || std::isnan (rate))
     {
-        const float speed = lfoSettings[i].speed;
+        const float speed = state.lfoSettings[i].speed;
         if (speed != cache.speed || factor != cache.factor)
         {
             cache.speed = speed;
@@ -278,19 +273,19 @@ void MainAudioProcessor::setupLfo (int index, float sampleRate, float factor, fl
     }
 }
 
-void MainAudioProcessor::lockLfosToHost (float sampleRate, float multiplier) noexcept
+void Engine::lockLfosToHost (float sampleRate, float multiplier) noexcept
 {
-    if (! transport.available)
+    if (! state.transport.available)
         return;
 
-    const double bar = (double) transport.timeSigNumerator / (double) transport.timeSigDenominator;
+    const double bar = (double) state.transport.timeSigNumerator / (double) state.transport.timeSigDenominator;
 
     for (int k = 0; k < numLfos; ++k)
     {
-        auto& lfo = lfos[(size_t) k];
-        const float length = multiplier * lfoSettings[(size_t) k].noteLength;
+        auto& lfo = state.lfos[(size_t) k];
+        const float length = multiplier * state.lfoSettings[(size_t) k].noteLength;
 
-        const double cycles = hostPosition / bar / (double) length;
+        const double cycles = state.hostPosition / bar / (double) length;
         const double fraction = frac (cycles);
         if (fraction > 0.0 && fraction < 1.0)
         {
@@ -298,7 +293,7 @@ void MainAudioProcessor::lockLfosToHost (float sampleRate, float multiplier) noe
             lfo.hostLocked = true;
         }
 
-        const float framesPerCycle = sampleRate * 60.0f * (float) bar * length / (float) hostTempo;
+        const float framesPerCycle = sampleRate * 60.0f * (float) bar * length / (float) state.hostTempo;
         const float increment = framesPerCycle != 0.0f ? 1.0f / framesPerCycle : 0.0f;
         lfo.increment = increment;
         lfo.increment2 = increment * 0.5f;
@@ -306,3 +301,4 @@ void MainAudioProcessor::lockLfosToHost (float sampleRate, float multiplier) noe
         lfo.forgetRate();
     }
 }
+} // namespace brantix

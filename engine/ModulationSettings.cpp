@@ -1,10 +1,12 @@
 // Copies the LFO and step parameters into the engine's plain settings and
 // decides once which of them are neutral.
 
-#include "shell/MainAudioProcessor.h"
+#include "engine/Engine.h"
 
 #include <cmath>
 
+namespace brantix
+{
 namespace
 {
 // A depth away from neutral by more than this makes the engine run every frame.
@@ -25,46 +27,48 @@ inline bool isUsedStep (float centred) noexcept
 }
 } // namespace
 
-void MainAudioProcessor::readModulationSettings() noexcept
+void Engine::readModulationSettings (const EngineParameters& parameters) noexcept
 {
-    anyLfoSteered = false;
+    state.anyLfoSteered = false;
     for (size_t i = 0; i < (size_t) numLfos; ++i)
     {
-        auto& s = lfoSettings[i];
-        s.sync = lfoSync[i]->getChoiceIndex();
-        s.shape = lfoShape[i]->getChoiceIndex();
-        s.speed = lfoSpeed[i]->get();
-        s.curve = lfoCurve[i]->get();
-        s.phaseOffset = lfoPhase[i]->get();
-        s.noteLength = noteLengths[(size_t) juce::jlimit (0, numNoteLengths - 1, lfoMode[i]->getChoiceIndex())];
+        const auto& values = parameters.lfos[i];
+        auto& s = state.lfoSettings[i];
+        s.sync = choiceIndex (values.sync, syncTypeSteps);
+        s.shape = choiceIndex (values.shape, lfoShapeSteps);
+        s.speed = values.speed;
+        s.curve = values.curve;
+        s.phaseOffset = values.phase;
+        const int noteValue = choiceIndex (values.noteValue, numNoteValues);
+        s.noteLength = noteValueLengths[(size_t) (noteValue < 0 ? 0 : (noteValue < numNoteValues ? noteValue : numNoteValues - 1))];
 
-        const juce::AudioParameterFloatBrantix* targets[] { lfoToHpFreq[i], lfoToLpFreq[i], lfoToHpReso[i], lfoToLpReso[i] };
+        const float targets[] { values.toHpFreq, values.toLpFreq, values.toHpReso, values.toLpReso };
         s.depthsActive = false;
         s.depthsZero = true;
         for (size_t t = 0; t < 4; ++t)
         {
-            const float depth = 2.0f * targets[t]->get() - 1.0f;
+            const float depth = 2.0f * targets[t] - 1.0f;
             s.depths[t] = depth;
             s.depthsActive = s.depthsActive || isActiveDepth (depth);
             s.depthsZero = s.depthsZero && depth == 0.0f;  // NaN is not zero
         }
 
-        s.ringDepth = 2.0f * lfoToNextLfo[i]->get() - 1.0f;
+        s.ringDepth = 2.0f * values.toNextLfo - 1.0f;
         s.ringActive = isActiveDepth (s.ringDepth);
 
         // "Wobbly" (1), "Drunk" (2) and "Tempo" (3) steer the rate at every
         // update; only the first two wobble.
-        anyLfoSteered = anyLfoSteered || (s.sync >= 1 && s.sync <= 3);
-        if (s.sync != 1 && s.sync != 2)
+        state.anyLfoSteered = state.anyLfoSteered || steersRate (s.sync);
+        if (s.sync != (int) SyncType::wobbly && s.sync != (int) SyncType::drunk)
         {
-            wobbleIncrement[i] = 0.0f;
-            wobbleAmount[i] = 0.0f;
+            state.wobbleIncrement[i] = 0.0f;
+            state.wobbleAmount[i] = 0.0f;
         }
 
-        if (s.curve != lfoCache[i].curve)
+        if (s.curve != state.lfoCache[i].curve)
         {
-            lfoCache[i].curve = s.curve;
-            lfos[i].curvePower = 1.0f / std::exp ((2.0f * s.curve - 1.0f) * 1.7f);
+            state.lfoCache[i].curve = s.curve;
+            state.lfos[i].curvePower = 1.0f / std::exp ((2.0f * s.curve - 1.0f) * 1.7f);
         }
     }
 
@@ -72,18 +76,18 @@ void MainAudioProcessor::readModulationSettings() noexcept
     // an entry; "Wobbly", "Drunk" and "Tempo" steer the rate).
     for (size_t i = 0; i < (size_t) numLfos; ++i)
     {
-        auto& s = lfoSettings[i];
-        const auto& previous = lfoSettings[(i + (size_t) numLfos - 1) % (size_t) numLfos];
-        s.quiet = s.depthsZero && (s.sync < 1 || s.sync > 3) && ! previous.ringActive;
+        auto& s = state.lfoSettings[i];
+        const auto& previous = state.lfoSettings[(i + (size_t) numLfos - 1) % (size_t) numLfos];
+        s.quiet = s.depthsZero && ! steersRate (s.sync) && ! previous.ringActive;
     }
 
-    auto& steps = stepSettings;
-    steps.offset = seqOffset->rangeStart + (seqOffset->rangeEnd - seqOffset->rangeStart) * seqOffset->get();
+    auto& steps = state.stepSettings;
+    steps.offset = seqOffsetQuarterNotes (parameters.seqOffset);
     steps.anyUsed = false;
     for (size_t j = 0; j < (size_t) numSteps; ++j)
     {
-        const float h = seqToHpFreq[j]->get() - 0.5f;
-        const float l = seqToLpFreq[j]->get() - 0.5f;
+        const float h = parameters.stepToHpFreq[j] - 0.5f;
+        const float l = parameters.stepToLpFreq[j] - 0.5f;
         steps.used[j] = isUsedStep (h) || isUsedStep (l);
         steps.anyUsed = steps.anyUsed || steps.used[j];
 
@@ -91,5 +95,6 @@ void MainAudioProcessor::readModulationSettings() noexcept
         steps.hpTerm[j] = std::abs (h) * h * 20.0f;
         steps.lpTerm[j] = std::abs (l) * l * 20.0f;
     }
-    stepPattern = -1;
+    state.stepPattern = -1;
 }
+} // namespace brantix

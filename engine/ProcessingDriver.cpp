@@ -1,28 +1,48 @@
 // The engine's two operations: the control update that runs before a frame
 // whenever something moves or a refresh was requested, and the per-frame
-// filter chain.
+// filter chain (inline in the header).
 
-#include "shell/MainAudioProcessor.h"
+#include "engine/Engine.h"
 
 #include "engine/PeakPlacement.h"
 
 #include <cmath>
 
+namespace brantix
+{
 namespace
 {
-using brantix::FilterChain;
-using brantix::FilterType;
+// A modulation sum of 1 moves a cutoff by a sixth of its range and a
+// resonance by a third.
+constexpr float freqModulationScale = 0.16666667f;
+constexpr float resoModulationScale = 0.33333334f;
+
+// Glide times toward new targets: short while modulation moves them, longer
+// for a knob or automation step.
+constexpr float modulatedGlideSeconds = 0.004f;
+constexpr float settledGlideSeconds = 0.02f;
+
+// The glides count as arrived this close to their targets.
+constexpr float freqArrivedDistance = 0.0002f;
+constexpr float resoArrivedDistance = 0.0003f;
+
+// Position p maps to 5 * 8000^p Hz.
+constexpr float freqLogScale = 8.9871969f;   // ln 8000
+constexpr float freqLogOffset = 1.6094379f;  // ln 5
+
+// The lowpass resonance peak sits a little below the cutoff.
+constexpr float lowpassPeakRatio = 0.9f;
 
 // Order and resonance-peak bandwidth (octaves) per slope entry; indexes
 // without an entry switch the section off.
-brantix::EngineState::Slope decodeSlope (const juce::AudioParameterFloatBrantix& mode) noexcept
+EngineState::Slope decodeSlope (float value) noexcept
 {
-    switch (mode.getChoiceIndex())
+    switch (static_cast<Slope> (choiceIndex (value, slopeSteps)))
     {
-        case 1: return { 1, 2.0f };
-        case 2: return { 2, 1.25f };
-        case 3: return { 4, 0.70710677f };
-        case 4: return { 8, 0.5f };
+        case Slope::db6: return { 1, 2.0f };
+        case Slope::db12: return { 2, 1.25f };
+        case Slope::db24: return { 4, 0.70710677f };
+        case Slope::db48: return { 8, 0.5f };
         default: return { 0, 3.0f };
     }
 }
@@ -45,182 +65,205 @@ inline float peakAmount (float resonance) noexcept
 inline float placeResonance (ResonancePeak& peak, double controlRate, double frequency, float bandwidth,
                              float resonance) noexcept
 {
-    const auto placement = brantix::placePeak (controlRate, frequency);
+    const auto placement = placePeak (controlRate, frequency);
     const float amount = peakAmount (resonance) * placement.level;
     if (amount > FilterChain::noAmount)
         peak.setup (controlRate, placement.frequency, bandwidth);
     return amount;
 }
+
+// A value moved when it is neither equal to, nor NaN against, the one seen.
+inline bool moved (float value, float& seen) noexcept
+{
+    if (value < seen || value > seen)
+    {
+        seen = value;
+        return true;
+    }
+    return false;
+}
 } // namespace
 
-void MainAudioProcessor::beginBlock (juce::AudioBuffer<float>&, int framesToProcess)
+Engine::Engine()
+{
+    for (auto& seen : shownLfoOutputs)
+        seen = 0.0f;
+}
+
+void Engine::beginBlock (int numFrames, const TransportReport& report, double frameRate) noexcept
 {
     // Hosts report their position once per block; the transport carries it
     // on frame by frame.
-    framesIntoBlock = 0;
-    bool answered = false, playing = false;
-    double bpm = 120.0, ppq = 0.0;
-    int numerator = 4, denominator = 4;
-
-    if (auto* host = getPlayHead())
-    {
-        if (const auto position = host->getPosition())
-        {
-            answered = true;
-            playing = position->getIsPlaying();
-            bpm = position->getBpm().orFallback (120.0);
-            ppq = position->getPpqPosition().orFallback (0.0);
-            if (const auto signature = position->getTimeSignature())
-            {
-                numerator = signature->numerator;
-                denominator = signature->denominator;
-            }
-        }
-    }
-
-    double rate = getSampleRate();
-    if (! (rate > 999.0 && rate < 10000000001.0))
-        rate = engineSampleRate.load (std::memory_order_relaxed);
-
-    transport.beginBlock (framesToProcess, answered, playing, bpm, ppq, numerator, denominator,
-                          (double) oversamplingFactor * rate);
+    state.framesIntoBlock = 0;
+    state.transport.beginBlock (numFrames, report.answered, report.playing, report.bpm, report.ppq,
+                                report.numerator, report.denominator, frameRate);
 }
 
-void MainAudioProcessor::updateEngine()
+bool Engine::glideTargetMoved (const EngineParameters& p) noexcept
 {
-    // 1. Sample rate: implausible host rates keep the last good one.
-    const double hostRate = getSampleRate();
-    if (hostRate > 999.0 && hostRate < 10000000001.0)
-        engineSampleRate.store (hostRate, std::memory_order_relaxed);
-    const double controlRate = (double) oversamplingFactor * engineSampleRate.load (std::memory_order_relaxed);
-    modulationActive = false;
+    return moved (p.hpFreq, watchedTargets[0]) || moved (p.lpFreq, watchedTargets[1])
+        || moved (p.hpReso, watchedTargets[2]) || moved (p.lpReso, watchedTargets[3]);
+}
 
-    // LFOs the editor restarted (a new sync type) start again from phase 0.
+bool Engine::update (const EngineParameters& parameters, bool settingsChanged) noexcept
+{
+    auto& s = state;
+    ++updates;
+    s.modulationActive = false;
+
     if (lfoRestarts.load (std::memory_order_relaxed) != 0)
-    {
-        const auto restarts = lfoRestarts.exchange (0, std::memory_order_relaxed);
-        for (int k = 0; k < numLfos; ++k)
-            if ((restarts >> k) & 1u)
-                resetLfoPhases (k);
-    }
+        restartLfos();
 
-    // The LFO and step settings are copied again after a parameter change and
-    // at every periodic refresh (which also catches writes nobody announced).
-    if (samplesSinceRefresh == 0 || (modulationSettingsChanged.load (std::memory_order_relaxed)
-                                     && modulationSettingsChanged.exchange (false, std::memory_order_acquire)))
-        readModulationSettings();
+    if (settingsChanged)
+        readModulationSettings (parameters);
 
-    // 2. Host transport at this frame. While the host reports no position, or
+    // Host transport at this frame. While the host reports no position, or
     // sits exactly at 0, the LFOs stand at their start.
-    hostPosition = transport.positionAt (framesIntoBlock);
-    hostTempo = transport.available ? transport.tempo : 0.0;
-    if (! transport.available || hostPosition == 0.0)
-        for (int k = 0; k < numLfos; ++k)
-            resetLfoPhases (k);
+    s.hostPosition = s.transport.positionAt (s.framesIntoBlock);
+    s.hostTempo = s.transport.available ? s.transport.tempo : 0.0;
+    if (! s.transport.available || s.hostPosition == 0.0)
+        for (auto& lfo : s.lfos)
+            lfo.resetPhases();
 
-    // 3. LFO sync, tempo resynchronisation and curves.
-    runLfoPrePass (controlRate);
+    // LFO sync, tempo resynchronisation and curves.
+    runLfoPrePass();
 
-    // 4. Slopes and filter type, decoded again only when their values moved.
-    if (const float value = hpMode->get(); ! (value == decodedHpMode))
-    {
-        decodedHpSlope = decodeSlope (*hpMode);
-        decodedHpMode = value;
-    }
-    if (const float value = lpMode->get(); ! (value == decodedLpMode))
-    {
-        decodedLpSlope = decodeSlope (*lpMode);
-        decodedLpMode = value;
-    }
-    switchChain (brantix::filterTypeFromIndex (filtMode->getChoiceIndex()), controlRate);
+    // Slopes and filter type.
+    decodeSlopes (parameters);
+    switchChain (filterTypeFromIndex (choiceIndex (parameters.filterType, filterTypeSteps)));
 
-    // 5. The steps start the frequency sums.
+    // The steps start the frequency sums; the LFOs add to all four.
     float seqHp = 0.0f, seqLp = 0.0f;
     runSequencer (seqHp, seqLp);
-
-    // 6. The LFOs add to all four sums.
     float sums[4] { seqHp, seqLp, 0.0f, 0.0f };
-    runLfoPass (controlRate, sums);
-    const float sumHpFreq = sums[0], sumLpFreq = sums[1], sumHpReso = sums[2], sumLpReso = sums[3];
+    runLfoPass (sums);
 
-    // 7. Slew steps from the remaining distance to the previous targets.
-    const float glideTime = modulationActive ? 0.004f : 0.02f;
+    // Slew steps from the remaining distance to the previous targets.
+    const float glideTime = s.modulationActive ? modulatedGlideSeconds : settledGlideSeconds;
     const float rate = (float) controlRate;
-    for (auto* s : { &hpFreqSmoother, &lpFreqSmoother, &hpResoSmoother, &lpResoSmoother })
-        s->step = rate > 0.0f ? std::abs (s->target - s->current) / (rate * glideTime) : 1.0e20f;
+    for (auto* f : { &s.hpFreqSmoother, &s.lpFreqSmoother, &s.hpResoSmoother, &s.lpResoSmoother })
+        f->step = rate > 0.0f ? std::abs (f->target - f->current) / (rate * glideTime) : 1.0e20f;
 
-    // 8. New targets.
-    hpFreqSmoother.target = clampUnit (hpFreq->get() + sumHpFreq * 0.16666667f);
-    lpFreqSmoother.target = clampUnit (lpFreq->get() + sumLpFreq * 0.16666667f);
-    hpResoSmoother.target = clampUnit (hpReso->get() + sumHpReso * 0.33333334f);
-    lpResoSmoother.target = clampUnit (lpReso->get() + sumLpReso * 0.33333334f);
+    // New targets.
+    s.hpFreqSmoother.target = clampUnit (parameters.hpFreq + sums[0] * freqModulationScale);
+    s.lpFreqSmoother.target = clampUnit (parameters.lpFreq + sums[1] * freqModulationScale);
+    s.hpResoSmoother.target = clampUnit (parameters.hpReso + sums[2] * resoModulationScale);
+    s.lpResoSmoother.target = clampUnit (parameters.lpReso + sums[3] * resoModulationScale);
 
-    // 9. Frequencies, 5 Hz .. 40 kHz.
-    hpFreqSmoother.advance();
-    const float hpHz = std::exp (freqLogScale * hpFreqSmoother.current + freqLogOffset);
-    lpFreqSmoother.advance();
-    const float lpHz = std::exp (freqLogScale * lpFreqSmoother.current + freqLogOffset);
+    // Frequencies, 5 Hz .. 40 kHz.
+    s.hpFreqSmoother.advance();
+    const float hpHz = std::exp (freqLogScale * s.hpFreqSmoother.current + freqLogOffset);
+    s.lpFreqSmoother.advance();
+    const float lpHz = std::exp (freqLogScale * s.lpFreqSmoother.current + freqLogOffset);
 
-    // 10. The filters of the type in use.
+    // The filters of the type in use.
+    auto& chain = s.chain;
     if (chain.type == FilterType::grungeLadder)
     {
         // The ladder takes the raw resonance as its drive; the resonance
         // glides stand still.
-        chain.hpLadder.setup (controlRate, hpHz, (std::uint32_t) chain.hpOrder, true, (double) hpReso->get());
-        chain.lpLadder.setup (controlRate, lpHz, (std::uint32_t) chain.lpOrder, false, (double) lpReso->get());
+        chain.hpLadder.setup (controlRate, hpHz, (std::uint32_t) chain.hpOrder, true, (double) parameters.hpReso);
+        chain.lpLadder.setup (controlRate, lpHz, (std::uint32_t) chain.lpOrder, false, (double) parameters.lpReso);
     }
     else
     {
         chain.hpFilter.setup (controlRate, hpHz, (std::uint32_t) chain.hpOrder, true);
         chain.lpFilter.setup (controlRate, lpHz, (std::uint32_t) chain.lpOrder, false);
 
-        // 11. A peak keeps its last design while its amount is negligible.
-        hpResoSmoother.advance();
-        chain.hpPeakAmount = placeResonance (chain.hpPeak, controlRate, hpHz, hpPeakBandwidth, hpResoSmoother.current);
-        lpResoSmoother.advance();
-        chain.lpPeakAmount = placeResonance (chain.lpPeak, controlRate, lpHz * 0.9f, lpPeakBandwidth,
-                                             lpResoSmoother.current);
+        // A peak keeps its last design while its amount is negligible.
+        s.hpResoSmoother.advance();
+        chain.hpPeakAmount = placeResonance (chain.hpPeak, controlRate, hpHz, s.hpPeakBandwidth,
+                                             s.hpResoSmoother.current);
+        s.lpResoSmoother.advance();
+        chain.lpPeakAmount = placeResonance (chain.lpPeak, controlRate, lpHz * lowpassPeakRatio, s.lpPeakBandwidth,
+                                             s.lpResoSmoother.current);
     }
 
-    // 12. Keep updating every frame while anything still moves.
-    const auto far = [] (const SlewValue& s, float tolerance) { return std::abs (s.target - s.current) > tolerance; };
-    if (modulationActive || chainSwitchWaiting || far (hpFreqSmoother, 0.0002f) || far (lpFreqSmoother, 0.0002f)
-        || far (hpResoSmoother, 0.0003f) || far (lpResoSmoother, 0.0003f))
-        requestRefresh();
+    if (displayWanted.load())
+        publishDisplay();
+
+    // Keep updating every frame while anything still moves.
+    const auto far = [] (const SlewValue& f, float distance) { return std::abs (f.target - f.current) > distance; };
+    return s.modulationActive || s.chainSwitchWaiting || far (s.hpFreqSmoother, freqArrivedDistance)
+        || far (s.lpFreqSmoother, freqArrivedDistance) || far (s.hpResoSmoother, resoArrivedDistance)
+        || far (s.lpResoSmoother, resoArrivedDistance);
 }
 
-juce::StereoSample MainAudioProcessor::processStereoSample (juce::StereoSample input)
+void Engine::decodeSlopes (const EngineParameters& parameters) noexcept
 {
-    // The four parameters that glide are watched here; the first change found
-    // refreshes before the next frame, the others on later frames.
-    if (hpFreq->hasChanged() || lpFreq->hasChanged() || hpReso->hasChanged() || lpReso->hasChanged())
-        requestRefresh();
-    ++framesIntoBlock;
-
-    double left = input.left;
-    double right = input.right;
-    chain.process (left, right);
-    crossfade.process (input.left, input.right, left, right);
-
-    return { (float) left, (float) right };
+    // Decoded again only when their values moved.
+    auto& s = state;
+    if (const float value = parameters.hpMode; ! (value == s.decodedHpMode))
+    {
+        s.decodedHpSlope = decodeSlope (value);
+        s.decodedHpMode = value;
+    }
+    if (const float value = parameters.lpMode; ! (value == s.decodedLpMode))
+    {
+        s.decodedLpSlope = decodeSlope (value);
+        s.decodedLpMode = value;
+    }
 }
 
-void MainAudioProcessor::switchChain (brantix::FilterType type, double controlRate) noexcept
+void Engine::switchChain (FilterType type) noexcept
 {
-    const bool differs = type != chain.type || decodedHpSlope.order != chain.hpOrder
-                         || decodedLpSlope.order != chain.lpOrder;
-    chainSwitchWaiting = differs && crossfade.isActive();
-    if (chainSwitchWaiting)
+    auto& s = state;
+    auto& chain = s.chain;
+    const bool differs = type != chain.type || s.decodedHpSlope.order != chain.hpOrder
+                         || s.decodedLpSlope.order != chain.lpOrder;
+    s.chainSwitchWaiting = differs && s.crossfade.isActive();
+    if (s.chainSwitchWaiting)
         return;
 
     // The first settings apply at once: there is nothing to fade from.
-    if (differs && chainDecoded)
-        crossfade.start (chain, controlRate);
+    if (differs && s.chainDecoded)
+        s.crossfade.start (chain, controlRate);
 
-    chainDecoded = true;
+    s.chainDecoded = true;
     chain.type = type;
-    chain.hpOrder = decodedHpSlope.order;
-    chain.lpOrder = decodedLpSlope.order;
-    hpPeakBandwidth = decodedHpSlope.bandwidth;
-    lpPeakBandwidth = decodedLpSlope.bandwidth;
+    chain.hpOrder = s.decodedHpSlope.order;
+    chain.lpOrder = s.decodedLpSlope.order;
+    s.hpPeakBandwidth = s.decodedHpSlope.bandwidth;
+    s.lpPeakBandwidth = s.decodedLpSlope.bandwidth;
 }
+
+void Engine::requestLfoRestart (int index) noexcept
+{
+    if (index >= 0 && index < numLfos)
+        lfoRestarts.fetch_or (1u << index, std::memory_order_relaxed);
+}
+
+void Engine::restartLfos() noexcept
+{
+    const auto restarts = lfoRestarts.exchange (0, std::memory_order_relaxed);
+    for (int k = 0; k < numLfos; ++k)
+        if ((restarts >> k) & 1u)
+            state.lfos[(size_t) k].resetPhases();
+}
+
+EngineDisplay Engine::display() const noexcept
+{
+    EngineDisplay shown;
+    for (size_t k = 0; k < (size_t) numLfos; ++k)
+        shown.lfoOutputs[k] = shownLfoOutputs[k];
+    for (size_t j = 0; j < (size_t) numSteps; ++j)
+        shown.stepLamps[j] = shownSteps[j];
+    displayWanted = true;
+    return shown;
+}
+
+void Engine::publishDisplay() noexcept
+{
+    // The display read never moves an LFO's smoothing target: looking at the
+    // LFOs does not change what they do to the sound.
+    for (size_t k = 0; k < (size_t) numLfos; ++k)
+        shownLfoOutputs[k] = state.lfos[k].peekOutput();
+    displayWanted = false;
+}
+
+void Engine::seedLfos (std::uint32_t seed) noexcept
+{
+    for (size_t k = 0; k < state.lfos.size(); ++k)
+        state.lfos[k].seed (seed + (std::uint32_t) k);
+}
+} // namespace brantix

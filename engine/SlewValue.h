@@ -1,17 +1,13 @@
 #pragma once
 
-#include "engine/Relaxed.h"
-
 // A linear follower: moves `current` toward `target` by at most `step` per
-// call. The driver recomputes `step` from the remaining distance at every
+// call. The engine recomputes `step` from the remaining distance at every
 // update, which turns the linear moves into an exponential glide.
-// Storage is float, or Relaxed<float> where the editor reads the follower.
-template <typename Storage>
-struct BasicSlewValue
+struct SlewValue
 {
-    Storage target { 0.0f };
-    Storage current { 0.0f };
-    Storage step { 0.0001f };
+    float target = 0.0f;
+    float current = 0.0f;
+    float step = 0.0001f;
 
     void advance() noexcept
     {
@@ -32,6 +28,3 @@ struct BasicSlewValue
         current = c;
     }
 };
-
-using SlewValue = BasicSlewValue<float>;
-using SharedSlewValue = BasicSlewValue<Relaxed<float>>;

@@ -1,10 +1,12 @@
 // The ten steps: square waves of 1 to 512 quarter notes locked to the host
 // position; the active steps shift both cutoffs.
 
-#include "shell/MainAudioProcessor.h"
+#include "engine/Engine.h"
 
 #include <cmath>
 
+namespace brantix
+{
 namespace
 {
 // Bit j set when step j is active: step j is active in the first half of each
@@ -18,7 +20,7 @@ int stepPatternAt (double position) noexcept
 
     int pattern = 0;
     double scale = 1.0;
-    for (int j = 0; j < brantix::EngineState::numSteps; ++j)
+    for (int j = 0; j < numSteps; ++j)
     {
         const double m = position * scale;
         if ((m - std::floor (m)) < 0.5)
@@ -29,23 +31,23 @@ int stepPatternAt (double position) noexcept
 }
 } // namespace
 
-void MainAudioProcessor::runSequencer (float& seqHp, float& seqLp) noexcept
+void Engine::runSequencer (float& seqHp, float& seqLp) noexcept
 {
-    const auto& steps = stepSettings;
-    const int pattern = stepPatternAt (hostPosition + 0.01 + (double) steps.offset);
+    const auto& steps = state.stepSettings;
+    const int pattern = stepPatternAt (state.hostPosition + 0.01 + (double) steps.offset);
 
-    if (pattern != litPattern)
+    if (pattern != state.litPattern)
     {
-        litPattern = pattern;
+        state.litPattern = pattern;
         for (size_t j = 0; j < (size_t) numSteps; ++j)
-            stepActive[j] = ((pattern >> j) & 1) != 0;
+            shownSteps[j] = ((pattern >> j) & 1) != 0;
     }
 
     if (steps.anyUsed)
-        modulationActive = true;
+        state.modulationActive = true;
 
     // The sums change only with the pattern or the settings.
-    if (pattern != stepPattern)
+    if (pattern != state.stepPattern)
     {
         float hp = 0.0f, lp = 0.0f;
         for (size_t j = 0; j < (size_t) numSteps; ++j)
@@ -57,11 +59,12 @@ void MainAudioProcessor::runSequencer (float& seqHp, float& seqLp) noexcept
             }
         }
 
-        stepPattern = pattern;
-        stepSumHp = hp > 2.0f ? 2.0f : (hp < -2.0f ? -2.0f : hp);
-        stepSumLp = lp > 2.0f ? 2.0f : (lp < -2.0f ? -2.0f : lp);
+        state.stepPattern = pattern;
+        state.stepSumHp = hp > 2.0f ? 2.0f : (hp < -2.0f ? -2.0f : hp);
+        state.stepSumLp = lp > 2.0f ? 2.0f : (lp < -2.0f ? -2.0f : lp);
     }
 
-    seqHp = stepSumHp;
-    seqLp = stepSumLp;
+    seqHp = state.stepSumHp;
+    seqLp = state.stepSumLp;
 }
+} // namespace brantix

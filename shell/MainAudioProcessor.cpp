@@ -3,29 +3,26 @@
 #include "shell/ProductInfo.h"
 #include "ui/MainAudioProcessorEditor.h"
 
+namespace
+{
+// Builds the parameters before the feed that listens to them.
+brantix::ParameterSet& created (brantix::ParameterSet& set, juce::AudioProcessor& processor)
+{
+    set.createParameters (processor);
+    return set;
+}
+} // namespace
+
 MainAudioProcessor::MainAudioProcessor()
     : AudioProcessorBrantix (BusesProperties()
                                  .withInput ("Input", juce::AudioChannelSet::stereo(), true)
-                                 .withOutput ("Output", juce::AudioChannelSet::stereo(), true))
+                                 .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
+      feed (created (*this, *this), *this, [this] { requestRefresh(); })
 {
-    createParameters (*this);
-
-    // The four glide targets are watched per frame; the engine ignores the
-    // link switch, the inertia, the offset unit and the random amounts.
-    const juce::AudioProcessorParameter* notRead[] { hpFreq, lpFreq, hpReso, lpReso, link,
-                                                     inertia, seqUnit, seqRandomHp, seqRandomLp };
-    for (auto* parameter : getParameters())
-        if (std::find (std::begin (notRead), std::end (notRead), parameter) == std::end (notRead))
-            parameter->addListener (&refreshOnChange);
-
     requestRefresh();
 }
 
-MainAudioProcessor::~MainAudioProcessor()
-{
-    for (auto* parameter : getParameters())
-        parameter->removeListener (&refreshOnChange);
-}
+MainAudioProcessor::~MainAudioProcessor() = default;
 
 const juce::String MainAudioProcessor::getName() const
 {
@@ -42,8 +39,53 @@ void MainAudioProcessor::prepareToPlay (double, int)
 void MainAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
     AudioProcessorBrantix::setStateInformation (data, sizeInBytes);
-    modulationSettingsChanged.store (true, std::memory_order_release);
+    feed.reloadAll();
     requestRefresh();
+}
+
+void MainAudioProcessor::beginBlock (juce::AudioBuffer<float>&, int framesToProcess)
+{
+    brantix::TransportReport report;
+    if (auto* host = getPlayHead())
+    {
+        if (const auto position = host->getPosition())
+        {
+            report.answered = true;
+            report.playing = position->getIsPlaying();
+            report.bpm = position->getBpm().orFallback (120.0);
+            report.ppq = position->getPpqPosition().orFallback (0.0);
+            if (const auto signature = position->getTimeSignature())
+            {
+                report.numerator = signature->numerator;
+                report.denominator = signature->denominator;
+            }
+        }
+    }
+
+    double rate = getSampleRate();
+    if (! brantix::isPlausibleRate (rate))
+        rate = engineSampleRate.load (std::memory_order_relaxed);
+
+    engine.beginBlock (framesToProcess, report, (double) oversamplingFactor * rate);
+}
+
+void MainAudioProcessor::updateEngine()
+{
+    // Implausible host rates keep the last good one.
+    const double hostRate = getSampleRate();
+    if (brantix::isPlausibleRate (hostRate))
+        engineSampleRate.store (hostRate, std::memory_order_relaxed);
+    engine.prepare ((double) oversamplingFactor * engineSampleRate.load (std::memory_order_relaxed));
+
+    // Every setting is read again after a change and at every periodic
+    // refresh, which also catches writes nobody announced.
+    const bool periodic = samplesSinceRefresh == 0;
+    if (periodic)
+        feed.reloadAll();
+    const bool all = periodic || feed.takeSettingsChange();
+
+    if (engine.update (feed.valuesForUpdate (all), all))
+        requestRefresh();
 }
 
 void MainAudioProcessor::setCurrentProgram (int)
@@ -68,17 +110,15 @@ bool MainAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) con
 
 brantix::EngineDisplay MainAudioProcessor::getDisplay() const noexcept
 {
-    brantix::EngineDisplay display;
-    for (size_t k = 0; k < (size_t) numLfos; ++k)
-        display.lfoOutputs[k] = lfos[k].peekOutput();
+    auto display = engine.display();
 
     double rate = getSampleRate();
     if (! brantix::isPlausibleRate (rate))
         rate = engineSampleRate.load (std::memory_order_relaxed);
     const bool recent = (double) samplesSinceReset.load (std::memory_order_relaxed)
                         < oversamplingFactor * rate * (double) 0.2f;
-    for (size_t r = 0; r < (size_t) numSteps; ++r)
-        display.stepLamps[r] = recent && stepActive[r];
+    for (size_t r = 0; r < (size_t) brantix::numSteps; ++r)
+        display.stepLamps[r] = recent && display.stepLamps[r];
 
     display.busy = refreshRequested.load (std::memory_order_relaxed);
     return display;
@@ -86,8 +126,7 @@ brantix::EngineDisplay MainAudioProcessor::getDisplay() const noexcept
 
 void MainAudioProcessor::request (const brantix::EditorRequest& editorRequest) noexcept
 {
-    if (editorRequest.restartLfo >= 0 && editorRequest.restartLfo < numLfos)
-        lfoRestarts.fetch_or (1u << editorRequest.restartLfo, std::memory_order_relaxed);
+    engine.requestLfoRestart (editorRequest.restartLfo);
     requestRefresh();
 }
 

@@ -1,15 +1,15 @@
 #pragma once
 
-#include "engine/EngineDisplay.h"
-#include "engine/EngineState.h"
+#include "engine/Engine.h"
 #include "parameters/ParameterSet.h"
 #include "shell/AudioProcessorBrantix.h"
+#include "shell/ParameterFeed.h"
 
-// The product's processor: its identity towards the host and the engine it
-// drives frame by frame.
+// The product's processor: its identity towards the host, its parameters and
+// the engine it drives frame by frame. Data flows one way: parameters reach
+// the engine as plain numbers, the engine's display record reaches the editor.
 class MainAudioProcessor : public juce::AudioProcessorBrantix,
-                           public brantix::ParameterSet,
-                           public brantix::EngineState
+                           public brantix::ParameterSet
 {
 public:
     MainAudioProcessor();
@@ -38,17 +38,25 @@ public:
 
     void setStateInformation (const void* data, int sizeInBytes) override;
 
-    void updateEngine() override;
-    juce::StereoSample processStereoSample (juce::StereoSample input) override;
-
-    // The editor's Link state: lowpass minus highpass frequency position
-    // (normalised) that link following keeps. Values at or below -90 mean
-    // none has been captured. Kept here so it survives closing the editor;
-    // message thread only, not saved.
-    static constexpr float noLinkOffset = -100.0f;
-    float linkOffset = noLinkOffset;
-
     void beginBlock (juce::AudioBuffer<float>& buffer, int framesToProcess) override;
+    void updateEngine() override;
+
+    juce::StereoSample processStereoSample (juce::StereoSample input) override
+    {
+        // The four glide targets are watched here; the first change found
+        // refreshes before the next frame, the others on later frames.
+        if (const auto* targets = feed.writtenGlideTargets())
+        {
+            if (engine.glideTargetMoved (*targets))
+            {
+                feed.lookAgain();
+                requestRefresh();
+            }
+        }
+
+        engine.processFrame (input.left, input.right);
+        return input;
+    }
 
     // What the editor shows of the engine. Message thread.
     brantix::EngineDisplay getDisplay() const noexcept;
@@ -59,48 +67,24 @@ public:
 
     // The LFOs (bit k: LFO k) whose restart the editor asked for and the
     // engine has not served yet.
-    std::uint32_t pendingLfoRestarts() const noexcept { return lfoRestarts.load (std::memory_order_relaxed); }
+    std::uint32_t pendingLfoRestarts() const noexcept { return engine.pendingLfoRestarts(); }
 
-    // Restarts one LFO at phase 0 (the editor does this when its sync changes).
-    void resetLfoPhases (int index) noexcept;
+    // The engine, read-only (tests and benchmarks).
+    const brantix::Engine& getEngine() const noexcept { return engine; }
 
-    // Derives LFO `index`'s rate and shape from its parameters.
-    void setupLfo (int index, float sampleRate, float factor, float tempoRate) noexcept;
+    // Reproducible random walks (tests): LFO k draws from `seed + k`.
+    void seedRandomWalks (std::uint32_t seed) noexcept { engine.seedLfos (seed); }
 
-    // Locks every LFO's phase target and rate to the host's bar position.
-    void lockLfosToHost (float sampleRate, float multiplier) noexcept;
+    // The editor's Link state: lowpass minus highpass frequency position
+    // (normalised) that link following keeps. Values at or below -90 mean
+    // none has been captured. Kept here so it survives closing the editor;
+    // message thread only, not saved.
+    static constexpr float noLinkOffset = -100.0f;
+    float linkOffset = noLinkOffset;
 
 private:
-    void readModulationSettings() noexcept;
-    void runLfoPrePass (double controlRate) noexcept;
-    void runSequencer (float& seqHp, float& seqLp) noexcept;
-    void runLfoPass (double controlRate, float (&sums)[4]) noexcept;
-
-    // Applies newly decoded slopes or filter type to the chain, fading from
-    // the chain as it was; waits while a fade is running.
-    void switchChain (brantix::FilterType type, double controlRate) noexcept;
-
-    // Host automation of a parameter that the engine reads but does not watch
-    // per frame must still reach the engine by the next frame.
-    struct RefreshOnChange : juce::AudioProcessorParameter::Listener
-    {
-        explicit RefreshOnChange (MainAudioProcessor& p) : processor (p) {}
-        void parameterValueChanged (int, float) override
-        {
-            processor.modulationSettingsChanged.store (true, std::memory_order_release);
-            processor.requestRefresh();
-        }
-        void parameterGestureChanged (int, bool) override {}
-        MainAudioProcessor& processor;
-    };
-
-    RefreshOnChange refreshOnChange { *this };
-
-    // Raised whenever a parameter the engine reads may have changed; the next
-    // update copies the LFO and step settings again.
-    std::atomic<bool> modulationSettingsChanged { true };
-
-    std::atomic<std::uint32_t> lfoRestarts { 0 };
+    brantix::Engine engine;
+    ParameterFeed feed;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MainAudioProcessor)
 };

@@ -435,7 +435,7 @@ void MainAudioProcessorEditor::sliderValueChanged (juce::Slider* slider)
         if (knob == &lfoColumns[(size_t) k].syncKnob)
         {
             updateRateKnobs (k);
-            mainProcessor.resetLfoPhases (k);
+            mainProcessor.request (brantix::EditorRequest { k });
         }
 
     if (following)
@@ -574,7 +574,8 @@ void MainAudioProcessorEditor::refreshControls()
 
 void MainAudioProcessorEditor::updateIndicators()
 {
-    const bool running = mainProcessor.refreshRequested.load (std::memory_order_relaxed);
+    const auto display = mainProcessor.getDisplay();
+    const bool running = display.busy;
     const float x0 = 4.0f, y = (float) (panelHeight - panelGap - 13);
 
     for (int k = 0; k < numLfoColumns; ++k)
@@ -584,7 +585,7 @@ void MainAudioProcessorEditor::updateIndicators()
         // Outputs can leave -1..1 (phases past 1 at extreme rates, the
         // smoothed shapes) or be NaN after a NaN setting: the marker stays
         // on its track.
-        float v = mainProcessor.lfos[(size_t) k].peekOutput();
+        float v = display.lfoOutputs[(size_t) k];
         v = std::isnan (v) ? 0.0f : juce::jlimit (-1.0f, 1.0f, v);
         const float x = (columnWidth - 19.0f) * ((v + 1.0f) * 0.5f) + x0;
         const juce::Parallelogram<float> wanted (juce::Rectangle<float> (x, y, 11.0f, 11.0f));
@@ -601,17 +602,7 @@ void MainAudioProcessorEditor::updateIndicators()
     {
         bool lit = false;
 
-        if (showFrequencer && mainProcessor.stepActive[(size_t) r])
-        {
-            const double rate = mainProcessor.getSampleRate();
-            if (rate > 999.0 && rate < 10000000001.0)
-                mainProcessor.engineSampleRate.store (rate, std::memory_order_relaxed);
-
-            lit = (double) mainProcessor.samplesSinceReset.load (std::memory_order_relaxed)
-                  < mainProcessor.oversamplingFactor * mainProcessor.engineSampleRate.load (std::memory_order_relaxed)
-                        * (double) 0.2f;
-        }
-
+        lit = showFrequencer && display.stepLamps[(size_t) r];
         steps[(size_t) r].lamp.setVisible (lit);
     }
 }

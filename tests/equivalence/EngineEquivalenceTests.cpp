@@ -917,11 +917,9 @@ TEST_P (EngineEquivalence, OutputMatchesAPlainModelBitForBit)
 
     model::Engine engine;
     engine.hostRate = scenario.sampleRate;
+    processor->seedRandomWalks (100u * scenario.seed);
     for (int k = 0; k < 6; ++k)
-    {
-        processor->lfos[(size_t) k].seed (100u * scenario.seed + (unsigned) k);
         engine.lfos[k].generator.seed (100u * scenario.seed + (unsigned) k);
-    }
     Automation automation { *processor, engine };
     auto& values = engine.parameters;
 
