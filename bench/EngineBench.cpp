@@ -53,19 +53,11 @@ private:
     std::int64_t samples = 0;
 };
 
-// Counts control updates so that each case shows it measures what it says.
+// Keeps the count of frames in which every filter design moved, for the
+// processors that move the filters (see below); -1 when not kept.
 class BenchProcessor : public MainAudioProcessor
 {
 public:
-    void updateEngine() override
-    {
-        ++updates;
-        MainAudioProcessor::updateEngine();
-    }
-
-    std::int64_t updates = 0;
-
-    // Kept by processors that move the filters (see below); -1 when not kept.
     std::int64_t framesAllMoved = -1;
 };
 
@@ -105,18 +97,23 @@ public:
     }
 
 private:
-    static void write (juce::AudioProcessorParameter& parameter, float value) { parameter.setValue (value); }
+    // As a host's automation arrives: announced to the processor's listeners.
+    static void write (juce::AudioProcessorParameter& parameter, float value)
+    {
+        parameter.setValueNotifyingHost (value);
+    }
 
     // Counts the frames in which every filter design of the active type
     // changed: the designs' inputs, read after this frame's update.
     void countMovement()
     {
+        const auto& chain = getEngine().inspect().chain;
         const std::array<double, 6> now { chain.hpFilter.k, chain.lpFilter.k, chain.hpPeak.lastFrequency,
                                           chain.lpPeak.lastFrequency, chain.hpPeakAmount, chain.lpPeakAmount };
         const std::array<double, 2> ladderNow { chain.hpLadder.pole, chain.lpLadder.pole };
 
         bool allMoved = true;
-        if (filtMode->getChoiceIndex() == 1)
+        if (chain.type == brantix::FilterType::grungeLadder)
             for (size_t i = 0; i < ladderNow.size(); ++i)
                 allMoved = allMoved && ladderNow[i] != lastLadder[i];
         else
@@ -152,7 +149,8 @@ void setParameter (juce::AudioProcessorParameter& parameter, float value)
 
 float choiceValue (int index)
 {
-    return (float) index / 9.0f;  // the slope and filter-type lists have ten steps
+    static_assert (brantix::slopeSteps == 10 && brantix::filterTypeSteps == 10);
+    return (float) index / 9.0f;
 }
 
 // Runs blocks through processBlock; `beforeBlock` may automate parameters.
@@ -189,7 +187,7 @@ void runCase (benchmark::State& state, Processor& processor, BeforeBlock&& befor
     for (int frames = 0; frames < settleFrames; frames += blockSize)
         processOneBlock();
 
-    const auto updatesBefore = processor.updates;
+    const auto updatesBefore = processor.getEngine().updateCount();
     const auto movedBefore = processor.framesAllMoved;
     std::int64_t frames = 0;
     const double cpuStart = threadCpuSeconds();
@@ -209,7 +207,7 @@ void runCase (benchmark::State& state, Processor& processor, BeforeBlock&& befor
     {
         state.counters["ns_per_frame"] = cpuSeconds * 1.0e9 / (double) frames;
         state.counters["realtime_x"] = (double) frames / sampleRate / cpuSeconds;
-        state.counters["updates_per_frame"] = (double) (processor.updates - updatesBefore) / (double) frames;
+        state.counters["updates_per_frame"] = (double) (processor.getEngine().updateCount() - updatesBefore) / (double) frames;
         if (processor.framesAllMoved >= 0)
             state.counters["all_moved_per_frame"] = (double) (processor.framesAllMoved - movedBefore) / (double) frames;
     }
