@@ -9,19 +9,11 @@
 class FrequencerColumn : public ColumnPanel
 {
 public:
-    enum Side
-    {
-        highpass,
-        lowpass
-    };
-
     explicit FrequencerColumn (const brantix::ParameterSet& parameters);
     ~FrequencerColumn() override;
 
     juce::TextEditor& offsetEntry() { return offsetEditor; }
     juce::TextButton& randomizeButton() { return randomize; }
-    ParameterSlider& randomAmountKnob (Side side) { return side == highpass ? randomHpKnob : randomLpKnob; }
-    const juce::Label& title() const { return titleLabel; }
 
     void addKnobListener (juce::Slider::Listener* listener);
     // Shows the parameters; text being typed into the entry is kept.
