@@ -66,6 +66,14 @@ target_sources(BrantixZephrinFilter PRIVATE
     ui/MainAudioProcessorEditor.cpp
     ui/ParameterSlider.cpp)
 
+# The editor's columns.
+target_sources(BrantixZephrinFilter PRIVATE
+    ui/ColumnPanel.cpp
+    ui/FilterColumn.cpp
+    ui/FrequencerColumn.cpp
+    ui/LfoColumn.cpp
+    ui/StepsColumn.cpp)
+
 target_include_directories(BrantixZephrinFilter PUBLIC
     "${CMAKE_CURRENT_SOURCE_DIR}")
 

@@ -5,107 +5,86 @@
 
 #include <cmath>
 #include <tuple>
-#include <vector>
 
 namespace
 {
 using Param = juce::AudioParameterFloatBrantix;
 
-// The value-arc colours of the frequency, mode and LFO rate knobs, and of the resonance knobs.
-const BrantixLookAndFeel::ColourStops cyanStops { { 1.0f, juce::Colour (0xff30c0c0) } };
-const BrantixLookAndFeel::ColourStops resonanceStops { { 0.5f, juce::Colour (0xff60b030) },
-                                                       { 0.8f, juce::Colour (0xffffd820) },
-                                                       { 1.0f, juce::Colour (0xffff4000) } };
-
-juce::AudioProcessorParameter& base (juce::AudioProcessorParameter* p)
+// The framework hides the float parameter's own getValue().
+float valueOf (juce::AudioProcessorParameter* p)
 {
-    return *p;
+    return p->getValue();
 }
 
 bool isAwayFromDefault (Param* p)
 {
-    return std::abs (base (p).getValue() - p->defaultValue) > 0.01f;
+    return std::abs (valueOf (p) - p->defaultValue) > 0.01f;
 }
 
-void setCaption (juce::Label& label, const juce::String& text, juce::Rectangle<int> bounds,
-                 juce::Justification justification)
-{
-    label.setText (text, juce::dontSendNotification);
-    label.setBounds (bounds);
-    label.setJustificationType (justification);
-}
+// The columns' area, below the header and the version line.
+constexpr int mainPanelTop = 37;
+// Link sits over the gap between the two filter columns.
+const juce::Rectangle<int> linkCaptionBounds { 96, 79, 50, 17 };
+const juce::Rectangle<int> linkToggleBounds { 109, 95, 21, 21 };
+constexpr int toggleSize = 21;
+constexpr int ledSize = 9;
+constexpr int ledInset = 9;  // from a column's top-left corner
 } // namespace
 
 MainAudioProcessorEditor::MainAudioProcessorEditor (MainAudioProcessor& p)
-    : AudioProcessorEditor (p), mainProcessor (p)
+    : AudioProcessorEditor (p),
+      mainProcessor (p),
+      highpass ("HIGHPASS", { p.hpFreq, p.hpReso, p.hpMode }, lookAndFeel),
+      lowpass ("LOWPASS", { p.lpFreq, p.lpReso, p.lpMode }, lookAndFeel),
+      steps (p),
+      frequencer (p)
 {
     setResizable (false, false);
+
+    for (int k = 0; k < brantix::numLfos; ++k)
+        lfoColumns.add (new LfoColumn (k, p, lookAndFeel));
 
     // Chooses the view from the parameters and makes the window its height.
     updateLayout();
 
-    const int pitch = panelGap + (int) columnWidth;
-    mainPanel.setBounds (panelGap, 37, (int) ((panelGap + columnWidth) * 6 + 246), panelHeight + 2);
+    mainPanel.addAndMakeVisible (highpass);
+    mainPanel.addAndMakeVisible (lowpass);
 
-    buildFilterColumn (highpassPanel, highpass, 0, "HIGHPASS");
-    buildFilterColumn (lowpassPanel, lowpass, pitch, "LOWPASS");
-
-    const std::pair<ParameterSlider*, juce::Component*> knobs[] {
-        { &highpass.frequencyKnob, &highpassPanel }, { &lowpass.frequencyKnob, &lowpassPanel },
-        { &highpass.resonanceKnob, &highpassPanel }, { &lowpass.resonanceKnob, &lowpassPanel },
-        { &highpass.modeKnob, &highpassPanel },      { &lowpass.modeKnob, &lowpassPanel },
-    };
-    Param* const knobParameters[] { p.hpFreq, p.lpFreq, p.hpReso, p.lpReso, p.hpMode, p.lpMode };
-    const int halfColumn = (int) (columnWidth * 0.5f);
-
-    for (size_t i = 0; i < std::size (knobs); ++i)
-    {
-        auto& [knob, column] = knobs[i];
-        const int row = (int) (i / 2);
-        knob->setBounds ((int) (columnWidth * 0.5 - halfColumn), (int) (100.0 + 150.0 * row - halfColumn),
-                         (int) columnWidth, (int) columnWidth);
-        knob->setParameter (knobParameters[i]);
-        knob->addListener (this);
-        column->addAndMakeVisible (*knob);
-    }
-
-    setCaption (linkCaption, "Link", { 96, 79, 50, headerHeight }, juce::Justification::centred);
+    linkCaption.setText ("Link", juce::dontSendNotification);
+    linkCaption.setJustificationType (juce::Justification::centred);
     mainPanel.addAndMakeVisible (linkCaption);
-    linkToggle.setBounds (109, 95, 21, 21);
     linkToggle.addListener (this);
     mainPanel.addAndMakeVisible (linkToggle);
 
-    // The bottom row: text-less toggles with plain captions beside them.
-    const int bottomY = getHeight() - panelGap - headerHeight;
-    const std::pair<juce::Label*, juce::ToggleButton*> bottomRow[] {
-        { &showLfosCaption, &showLfosToggle },
-        { &frequencerCaption, &frequencerToggle },
-        { &ladderCaption, &ladderToggle },
-    };
-    const char* const bottomTexts[] { "Show LFOs", "Frequencer", "Ladder" };
+    for (auto* column : lfoColumns)
+        mainPanel.addAndMakeVisible (column);
+    mainPanel.addAndMakeVisible (steps);
+    mainPanel.addAndMakeVisible (frequencer);
 
-    for (int i = 0; i < 3; ++i)
+    highpass.addKnobListener (this);
+    lowpass.addKnobListener (this);
+    for (auto* column : lfoColumns)
+        column->addKnobListener (this);
+    steps.addKnobListener (this);
+    frequencer.addKnobListener (this);
+    frequencer.offsetEntry().addListener (this);
+    frequencer.randomizeButton().addListener (this);
+
+    // The bottom row: text-less toggles with plain captions beside them.
+    const std::tuple<juce::Label*, juce::ToggleButton*, const char*> bottomRow[] {
+        { &showLfosCaption, &showLfosToggle, "Show LFOs" },
+        { &frequencerCaption, &frequencerToggle, "Frequencer" },
+        { &ladderCaption, &ladderToggle, "Ladder" },
+    };
+    for (auto& [caption, toggle, text] : bottomRow)
     {
-        auto& [caption, toggle] = bottomRow[i];
-        const int x = (int) (i * (columnWidth + panelGap));
-        setCaption (*caption, bottomTexts[i], { panelGap + 22 + x, bottomY, 90, 21 },
-                    juce::Justification::centredLeft);
+        caption->setText (text, juce::dontSendNotification);
+        caption->setJustificationType (juce::Justification::centredLeft);
         addAndMakeVisible (*caption);
-        toggle->setBounds (panelGap - 3 + x, bottomY, 21, 21);
         toggle->addListener (this);
         addAndMakeVisible (*toggle);
     }
 
-    for (auto* knob : { &highpass.frequencyKnob, &lowpass.frequencyKnob, &highpass.modeKnob, &lowpass.modeKnob })
-        lookAndFeel.setSliderColours (knob, cyanStops);
-    for (auto* knob : { &highpass.resonanceKnob, &lowpass.resonanceKnob })
-        lookAndFeel.setSliderColours (knob, resonanceStops);
-
-    // The LFO and Frequencer columns.
-    for (int k = 0; k < numLfoColumns; ++k)
-        buildLfoColumn (k);
-
-    buildFrequencerColumns();
     addAndMakeVisible (mainPanel);
 
     setLookAndFeel (&lookAndFeel);
@@ -123,235 +102,37 @@ MainAudioProcessorEditor::~MainAudioProcessorEditor()
     endGestures();
 }
 
-void MainAudioProcessorEditor::addBackground (juce::Component& panel, juce::DrawableRectangle& background)
+void MainAudioProcessorEditor::resized()
 {
-    background.setRectangle (juce::Rectangle<float> (0.0f, 0.0f, columnWidth, (float) panelHeight));
-    background.setCornerSize ({ cornerRadius, cornerRadius });
-    background.setFill (juce::Colour (0xff303030));
-    background.setStrokeThickness (0.0f);
-    panel.addAndMakeVisible (background);
-}
+    // The columns keep their places in every view; the narrower views hide
+    // the side columns and cut the window.
+    mainPanel.setBounds (ColumnPanel::gap, mainPanelTop, lfoWidth - 2 * ColumnPanel::gap, ColumnPanel::height + 2);
 
-void MainAudioProcessorEditor::buildLfoColumn (int k)
-{
-    auto& panel = lfoPanels[(size_t) k];
-    auto& c = lfoColumns[(size_t) k];
-    const auto& p = mainProcessor;
-    const size_t i = (size_t) k;
-    const int n = k + 1;
-    const int next = (n % numLfoColumns) + 1;
-    const int width = (int) columnWidth;
-    const int half = (int) (columnWidth * 0.5f);
-    const auto centred = juce::Justification::centred;
+    const auto place = [] (juce::Component& column, int slot)
+    { column.setBounds (slot * columnPitch, 0, ColumnPanel::width, ColumnPanel::height); };
+    place (highpass, 0);
+    place (lowpass, 1);
+    for (int k = 0; k < lfoColumns.size(); ++k)
+        place (*lfoColumns[k], k + 2);
+    place (steps, 2);
+    place (frequencer, 3);
 
-    panel.setBounds ((panelGap + width) * (k + 2), 0, width, panelHeight);
-    addBackground (panel, sideBackgrounds[i]);
+    linkCaption.setBounds (linkCaptionBounds);
+    linkToggle.setBounds (linkToggleBounds);
 
-    setCaption (c.title, "LFO " + juce::String (n), { 0, panelGap / 2, width, headerHeight }, centred);
-    setCaption (c.speedCaption, "Speed", { 0, 30, half, headerHeight }, centred);
-    setCaption (c.phaseCaption, "Phase", { half, 30, half, headerHeight }, centred);
-    setCaption (c.shapeCaption, "Shape", { 0, 101, half, headerHeight }, centred);
-    setCaption (c.curveCaption, "Curve", { half, 101, half, headerHeight }, centred);
-    setCaption (c.syncCaption, "Tempo mode", { 0, 189 - headerHeight, width, headerHeight }, centred);
-    for (auto* caption : { &c.title, &c.speedCaption, &c.phaseCaption, &c.shapeCaption, &c.curveCaption,
-                           &c.syncCaption })
-        panel.addAndMakeVisible (*caption);
-
-    const std::tuple<ParameterSlider*, Param*, juce::Rectangle<int>> knobs[] {
-        { &c.speedKnob, p.lfoSpeed[i], { 0, 40, half, half } },
-        { &c.noteValueKnob, p.lfoMode[i], { 0, 40, half, half } },
-        { &c.phaseKnob, p.lfoPhase[i], { half, 40, half, half } },
-        { &c.shapeKnob, p.lfoShape[i], { 0, 110, half, half } },
-        { &c.curveKnob, p.lfoCurve[i], { half, 110, half, half } },
-        { &c.syncKnob, p.lfoSync[i], { 0, 180, width, half } },
-        { &c.hpFreqDepthKnob, p.lfoToHpFreq[i], { 0, 250, half, half } },
-        { &c.lpFreqDepthKnob, p.lfoToLpFreq[i], { half, 250, half, half } },
-        { &c.hpResoDepthKnob, p.lfoToHpReso[i], { 0, 320, half, half } },
-        { &c.lpResoDepthKnob, p.lfoToLpReso[i], { half, 320, half, half } },
-        // This LFO's depth on the next one's rate.
-        { &c.nextLfoDepthKnob, p.lfoToNextLfo[i], { 0, 390, half, half } },
+    const int bottomY = getHeight() - ColumnPanel::gap - headerHeight;
+    const std::pair<juce::Label*, juce::ToggleButton*> bottomRow[] {
+        { &showLfosCaption, &showLfosToggle },
+        { &frequencerCaption, &frequencerToggle },
+        { &ladderCaption, &ladderToggle },
     };
-    for (auto& [knob, parameter, bounds] : knobs)
+    for (int i = 0; i < (int) std::size (bottomRow); ++i)
     {
-        knob->setBounds (bounds);
-        knob->setParameter (parameter);
-        knob->addListener (this);
-        panel.addAndMakeVisible (*knob);
+        auto& [caption, toggle] = bottomRow[i];
+        const int x = ColumnPanel::gap + i * columnPitch;
+        toggle->setBounds (x - 3, bottomY, toggleSize, toggleSize);
+        caption->setBounds (x + 22, bottomY, 90, toggleSize);
     }
-
-    setCaption (c.hpFreqDepthCaption, "HP freq", { 0, 259 - headerHeight, half, headerHeight }, centred);
-    setCaption (c.lpFreqDepthCaption, "LP freq", { half, 259 - headerHeight, half, headerHeight }, centred);
-    setCaption (c.hpResoDepthCaption, "HP reso", { 0, 329 - headerHeight, half, headerHeight }, centred);
-    setCaption (c.lpResoDepthCaption, "LP reso", { half, 329 - headerHeight, half, headerHeight }, centred);
-    setCaption (c.nextLfoCaption, "LFO " + juce::String (next) + " spd", { 0, 399 - headerHeight, half, headerHeight },
-                centred);
-    for (auto* caption : { &c.hpFreqDepthCaption, &c.lpFreqDepthCaption, &c.hpResoDepthCaption,
-                           &c.lpResoDepthCaption, &c.nextLfoCaption })
-        panel.addAndMakeVisible (*caption);
-
-    const float trackY = (float) (panelHeight - panelGap - 15);
-    c.markerTrack.setRectangle (juce::Rectangle<float> (2.0f, trackY, columnWidth - 4.0f, 15.0f));
-    c.markerTrack.setCornerSize ({ 0.0f, 0.0f });
-    c.markerTrack.setStrokeFill (juce::Colour (0xffd0d0d0));
-    c.markerTrack.setStrokeThickness (0.0f);
-    c.markerTrack.setFill (juce::Colour (0xff202020));
-    panel.addAndMakeVisible (c.markerTrack);
-
-    c.marker.setRectangle (juce::Rectangle<float> (4.0f, (float) (panelHeight - panelGap - 13), 11.0f, 11.0f));
-    c.marker.setCornerSize ({ 3.0f, 3.0f });
-    c.marker.setFill (juce::Colour (0xff505050));
-    c.marker.setStrokeThickness (0.0f);
-    panel.addAndMakeVisible (c.marker);
-
-    mainPanel.addAndMakeVisible (panel);
-
-    for (auto* knob : { &c.curveKnob, &c.shapeKnob, &c.speedKnob, &c.noteValueKnob })
-        lookAndFeel.setSliderColours (knob, cyanStops);
-
-    updateRateKnobs (k);
-}
-
-void MainAudioProcessorEditor::buildFrequencerColumns()
-{
-    const int pitch = panelGap + (int) columnWidth;
-    const int width = (int) columnWidth;
-    const int half = (int) (columnWidth * 0.5f);
-
-    stepsPanel.setBounds (pitch * 2, 0, width, panelHeight);
-    frequencerPanel.setBounds (pitch * 3, 0, width, panelHeight);
-    addBackground (stepsPanel, sideBackgrounds[6]);
-    addBackground (frequencerPanel, sideBackgrounds[7]);
-
-    setCaption (frequencerTitle, "FREQUENCER", { 0, panelGap / 2, width, headerHeight }, juce::Justification::centred);
-    frequencerPanel.addAndMakeVisible (frequencerTitle);
-    setCaption (offsetCaption, "Offset (bars)", { 0, 30, width, headerHeight }, juce::Justification::centred);
-    frequencerPanel.addAndMakeVisible (offsetCaption);
-
-    offsetEditor.setBounds (10, 50, width - 20, headerHeight + 5);
-    offsetEditor.setText ({}, false);
-    offsetEditor.setMultiLine (false, false);
-    offsetEditor.setReturnKeyStartsNewLine (false);
-    offsetEditor.setInputRestrictions (7, "1234567890.+-");
-    offsetEditor.setJustification (juce::Justification::topLeft);
-    offsetEditor.addListener (this);
-    frequencerPanel.addAndMakeVisible (offsetEditor);
-
-    randomizeButton.setButtonText ("Randomize");
-    randomizeButton.setBounds (10, 100, width - 20, 28);
-    randomizeButton.addListener (this);
-    frequencerPanel.addAndMakeVisible (randomizeButton);
-
-    setCaption (randomHpCaption, "Highpass", { 8, 147, width - 8, headerHeight }, juce::Justification::centredLeft);
-    setCaption (randomLpCaption, "Lowpass", { 8, 192, width - 8, headerHeight }, juce::Justification::centredLeft);
-    frequencerPanel.addAndMakeVisible (randomHpCaption);
-    frequencerPanel.addAndMakeVisible (randomLpCaption);
-
-    for (auto& [knob, parameter, y] : { std::tuple { &randomHpKnob, mainProcessor.seqRandomHp, 130 },
-                                        std::tuple { &randomLpKnob, mainProcessor.seqRandomLp, 175 } })
-    {
-        knob->setBounds (half, y, half, half);
-        knob->setParameter (parameter);
-        knob->addListener (this);
-        frequencerPanel.addAndMakeVisible (*knob);
-    }
-
-    for (int r = 0; r < numStepRows; ++r)
-    {
-        auto& step = steps[(size_t) r];
-        step.hpKnob.setBounds (0, 45 * r, half, half);
-        step.lpKnob.setBounds (half, 45 * r, half, half);
-        step.hpKnob.setParameter (mainProcessor.seqToHpFreq[(size_t) r]);
-        step.lpKnob.setParameter (mainProcessor.seqToLpFreq[(size_t) r]);
-
-        for (auto* knob : { &step.hpKnob, &step.lpKnob })
-        {
-            knob->addListener (this);
-            stepsPanel.addAndMakeVisible (*knob);
-        }
-
-        step.lamp.setRectangle (juce::Rectangle<float> (columnWidth * 0.5f - 5.0f, 45.0f * r + 27.0f, 9.0f, 9.0f));
-        step.lamp.setCornerSize ({ 0.0f, 0.0f });
-        step.lamp.setFill (juce::Colour (0xff98d800));
-        step.lamp.setStrokeFill (juce::Colour (0xff4e6e00));
-        step.lamp.setStrokeThickness (0.0f);
-        stepsPanel.addAndMakeVisible (step.lamp);
-    }
-
-    mainPanel.addAndMakeVisible (stepsPanel);
-    mainPanel.addAndMakeVisible (frequencerPanel);
-}
-
-bool MainAudioProcessorEditor::isTempoSynced (int k) const
-{
-    const auto* sync = mainProcessor.lfoSync[(size_t) k];
-    if (sync->displayMode != Param::Choice || sync->numSteps <= 1)
-        return false;
-    return (unsigned) (sync->getChoiceIndex() - 3) < 2u;
-}
-
-void MainAudioProcessorEditor::updateRateKnobs (int k)
-{
-    auto& c = lfoColumns[(size_t) k];
-    const bool synced = isTempoSynced (k);
-    c.speedKnob.setVisible (! synced);
-    c.noteValueKnob.setVisible (synced);
-}
-
-float MainAudioProcessorEditor::randomDraw()
-{
-    const int value = std::uniform_int_distribution<int> (0, 32767) (randomSource);
-    return (float) value * 3.0518509e-05f - 0.5f;
-}
-
-void MainAudioProcessorEditor::randomizeSteps()
-{
-    randomDraw();
-
-    const bool linked = base (mainProcessor.link).getValue() >= 0.5f;
-    const float hpAmount = base (mainProcessor.seqRandomHp).getValue();
-    const float lpAmount = base (mainProcessor.seqRandomLp).getValue();
-
-    for (int r = 0; r < numStepRows; ++r)
-    {
-        const float a = randomDraw();
-        const float b = linked ? a : randomDraw();
-        writeParameter (*mainProcessor.seqToHpFreq[(size_t) r], hpAmount * a + 0.5f);
-        writeParameter (*mainProcessor.seqToLpFreq[(size_t) r], lpAmount * b + 0.5f);
-    }
-}
-
-void MainAudioProcessorEditor::textEditorReturnKeyPressed (juce::TextEditor& editor)
-{
-    if (&editor != &offsetEditor)
-        return;
-
-    // Without the focus the entry follows the parameter again.
-    unfocusAllComponents();
-
-    auto* offset = mainProcessor.seqOffset;
-    const auto v = (float) editor.getText().getDoubleValue();
-    writeParameter (*offset, (v - offset->rangeStart) / (offset->rangeEnd - offset->rangeStart));
-}
-
-void MainAudioProcessorEditor::buildFilterColumn (juce::Component& panel, FilterControls& controls, int x,
-                                                  const juce::String& title)
-{
-    panel.setBounds (x, 0, (int) columnWidth, panelHeight);
-    addBackground (panel, controls.background);
-
-    const int width = (int) columnWidth;
-    const auto centred = juce::Justification::centred;
-    setCaption (controls.title, title, { 0, panelGap / 2, width, headerHeight }, centred);
-    setCaption (controls.frequencyCaption, "Frequency", { 0, panelGap + 5 + headerHeight, width, headerHeight },
-                centred);
-    setCaption (controls.resonanceCaption, "Resonance", { 0, panelGap + 172, width, headerHeight }, centred);
-    setCaption (controls.modeCaption, "Mode", { 0, panelGap + 322, width, headerHeight }, centred);
-
-    for (auto* caption : { &controls.title, &controls.frequencyCaption, &controls.resonanceCaption,
-                           &controls.modeCaption })
-        panel.addAndMakeVisible (*caption);
-
-    mainPanel.addAndMakeVisible (panel);
 }
 
 void MainAudioProcessorEditor::paint (juce::Graphics& g)
@@ -401,15 +182,13 @@ void MainAudioProcessorEditor::updateLayout()
 {
     normaliseViewState();
 
-    for (auto& panel : lfoPanels)
-        panel.setVisible (showLfos);
+    for (auto* column : lfoColumns)
+        column->setVisible (showLfos);
 
-    stepsPanel.setVisible (showFrequencer);
-    frequencerPanel.setVisible (showFrequencer);
+    steps.setVisible (showFrequencer);
+    frequencer.setVisible (showFrequencer);
 
-    const int width = showLfos         ? (int) ((panelGap + columnWidth) * 6 + 266)
-                      : showFrequencer ? (int) (columnWidth + 266 + columnWidth + 2 * panelGap)
-                                       : 266;
+    const int width = showLfos ? lfoWidth : showFrequencer ? frequencerWidth : narrowWidth;
     setBounds (getX(), getY(), width, windowHeight);
 }
 
@@ -419,38 +198,40 @@ void MainAudioProcessorEditor::sliderValueChanged (juce::Slider* slider)
     if (knob == nullptr || knob->getParameter() == nullptr)
         return;
 
+    auto* parameter = knob->getParameter();
     const auto v = (float) knob->getValue();
     const bool following = ! linkGuard && linkToggle.getToggleState();
 
     // The difference to keep is the one the user saw before this change, so
     // the first movement after switching Link on is followed too.
     if (following && mainProcessor.linkOffset <= -90.0f)
-        mainProcessor.linkOffset = (float) ((double) base (mainProcessor.lpFreq).getValue()
-                                            - (double) base (mainProcessor.hpFreq).getValue());
+        mainProcessor.linkOffset = (float) ((double) valueOf (mainProcessor.lpFreq)
+                                            - (double) valueOf (mainProcessor.hpFreq));
 
-    knob->getParameter()->setValueNotifyingHost (v);
+    parameter->setValueNotifyingHost (v);
 
     // A new sync type restarts its LFO from phase 0.
-    for (int k = 0; k < numLfoColumns; ++k)
-        if (knob == &lfoColumns[(size_t) k].syncKnob)
+    brantix::EditorRequest request;
+    for (int k = 0; k < brantix::numLfos; ++k)
+        if (parameter == mainProcessor.lfoSync[(size_t) k])
         {
-            updateRateKnobs (k);
-            mainProcessor.request (brantix::EditorRequest { k });
+            lfoColumns[k]->updateRateKnobs();
+            request.restartLfo = k;
         }
 
     if (following)
     {
         linkGuard = true;
 
-        if (knob == &highpass.frequencyKnob)
+        if (parameter == mainProcessor.hpFreq)
             mainProcessor.lpFreq->setValueNotifyingHost (v + mainProcessor.linkOffset);
-        else if (knob == &lowpass.frequencyKnob)
+        else if (parameter == mainProcessor.lpFreq)
             mainProcessor.hpFreq->setValueNotifyingHost (v - mainProcessor.linkOffset);
 
         linkGuard = false;
     }
 
-    mainProcessor.requestRefresh();
+    mainProcessor.request (request);
 }
 
 void MainAudioProcessorEditor::sliderDragStarted (juce::Slider* slider)
@@ -463,9 +244,9 @@ void MainAudioProcessorEditor::sliderDragStarted (juce::Slider* slider)
 
     if (linkToggle.getToggleState())
     {
-        if (knob == &highpass.frequencyKnob)
+        if (touched[0] == mainProcessor.hpFreq)
             touched[1] = mainProcessor.lpFreq;
-        else if (knob == &lowpass.frequencyKnob)
+        else if (touched[0] == mainProcessor.lpFreq)
             touched[1] = mainProcessor.hpFreq;
     }
 
@@ -497,6 +278,12 @@ void MainAudioProcessorEditor::writeParameter (juce::AudioProcessorParameter& pa
     parameter.endChangeGesture();
 }
 
+bool MainAudioProcessorEditor::isLadderSelected() const
+{
+    const auto* type = mainProcessor.filtMode;
+    return brantix::filterTypeFromIndex (type->getChoiceIndex()) == brantix::FilterType::grungeLadder;
+}
+
 void MainAudioProcessorEditor::buttonClicked (juce::Button* button)
 {
     const bool on = button->getToggleState();
@@ -519,24 +306,65 @@ void MainAudioProcessorEditor::buttonClicked (juce::Button* button)
         showFrequencer = on;
         updateLayout();
     }
-    else if (button == &randomizeButton)
+    else if (button == &frequencer.randomizeButton())
     {
         randomizeSteps();
     }
     else if (button == &ladderToggle)
     {
-        // Index 1 of the filter type sits at 1/9; 0.1 rounds to it.
-        writeParameter (*mainProcessor.filtMode, mainProcessor.filtMode->getChoiceIndex() == 1 ? 0.0f : 0.1f);
+        using brantix::FilterType;
+        const auto type = isLadderSelected() ? FilterType::butterworth : FilterType::grungeLadder;
+        writeParameter (*mainProcessor.filtMode, brantix::filterTypeValue (type));
     }
+}
+
+float MainAudioProcessorEditor::randomDraw()
+{
+    const int value = std::uniform_int_distribution<int> (0, 32767) (randomSource);
+    return (float) value * 3.0518509e-05f - 0.5f;
+}
+
+void MainAudioProcessorEditor::randomizeSteps()
+{
+    randomDraw();
+
+    const bool linked = valueOf (mainProcessor.link) >= 0.5f;
+    const float hpAmount = valueOf (mainProcessor.seqRandomHp);
+    const float lpAmount = valueOf (mainProcessor.seqRandomLp);
+
+    for (size_t r = 0; r < (size_t) brantix::numSteps; ++r)
+    {
+        const float a = randomDraw();
+        const float b = linked ? a : randomDraw();
+        writeParameter (*mainProcessor.seqToHpFreq[r], hpAmount * a + 0.5f);
+        writeParameter (*mainProcessor.seqToLpFreq[r], lpAmount * b + 0.5f);
+    }
+}
+
+void MainAudioProcessorEditor::textEditorReturnKeyPressed (juce::TextEditor& editor)
+{
+    if (&editor != &frequencer.offsetEntry())
+        return;
+
+    // Without the focus the entry follows the parameter again.
+    unfocusAllComponents();
+
+    auto* offset = mainProcessor.seqOffset;
+    const auto v = (float) editor.getText().getDoubleValue();
+    writeParameter (*offset, (v - offset->rangeStart) / (offset->rangeEnd - offset->rangeStart));
 }
 
 void MainAudioProcessorEditor::refreshControls()
 {
-    for (auto* knob : { &highpass.frequencyKnob, &lowpass.frequencyKnob, &highpass.resonanceKnob,
-                        &lowpass.resonanceKnob, &highpass.modeKnob, &lowpass.modeKnob })
-        knob->setValue (base (knob->getParameter()).getValue(), juce::dontSendNotification);
+    const bool grunge = isLadderSelected();
+    highpass.refresh (grunge);
+    lowpass.refresh (grunge);
+    for (auto* column : lfoColumns)
+        column->refresh();
+    steps.refresh();
+    frequencer.refresh();
 
-    const bool linked = base (mainProcessor.link).getValue() >= 0.5f;
+    const bool linked = valueOf (mainProcessor.link) >= 0.5f;
     linkToggle.setToggleState (linked, juce::dontSendNotification);
 
     // However Link was switched off (here, by the host or by a loaded state),
@@ -544,136 +372,96 @@ void MainAudioProcessorEditor::refreshControls()
     if (! linked)
         mainProcessor.linkOffset = MainAudioProcessor::noLinkOffset;
 
-    const bool grunge = mainProcessor.filtMode->getChoiceIndex() == 1;
     showLfosToggle.setToggleState (showLfos, juce::dontSendNotification);
     frequencerToggle.setToggleState (showFrequencer, juce::dontSendNotification);
     ladderToggle.setToggleState (grunge, juce::dontSendNotification);
-
-    for (auto* caption : { &highpass.resonanceCaption, &lowpass.resonanceCaption })
-        caption->setText (grunge ? "Grunge" : "Resonance", juce::dontSendNotification);
-
-    // Typing in the offset entry is never overwritten.
-    if (! offsetEditor.hasKeyboardFocus (true))
-        offsetEditor.setText (juce::String (mainProcessor.seqOffset->getCurrentValueAsText()).trim(), false);
-
-    std::vector<ParameterSlider*> knobs { &randomHpKnob, &randomLpKnob };
-    for (auto& c : lfoColumns)
-        knobs.insert (knobs.end(), { &c.speedKnob, &c.noteValueKnob, &c.phaseKnob, &c.shapeKnob, &c.curveKnob,
-                                     &c.syncKnob, &c.hpFreqDepthKnob, &c.lpFreqDepthKnob, &c.hpResoDepthKnob,
-                                     &c.lpResoDepthKnob, &c.nextLfoDepthKnob });
-    for (auto& step : steps)
-        knobs.insert (knobs.end(), { &step.hpKnob, &step.lpKnob });
-
-    for (auto* knob : knobs)
-        knob->setValue (base (knob->getParameter()).getValue(), juce::dontSendNotification);
-
-    // A sync type set by automation or a loaded state swaps the rate knobs too.
-    for (int k = 0; k < numLfoColumns; ++k)
-        updateRateKnobs (k);
 }
 
-void MainAudioProcessorEditor::updateIndicators()
+void MainAudioProcessorEditor::updateIndicators (const brantix::EngineDisplay& display)
 {
-    const auto display = mainProcessor.getDisplay();
-    const bool running = display.busy;
-    const float x0 = 4.0f, y = (float) (panelHeight - panelGap - 13);
-
-    for (int k = 0; k < numLfoColumns; ++k)
-    {
-        auto& marker = lfoColumns[(size_t) k].marker;
-        // The display read: it never moves the engine's smoothing target.
-        // Outputs can leave -1..1 (phases past 1 at extreme rates, the
-        // smoothed shapes) or be NaN after a NaN setting: the marker stays
-        // on its track.
-        float v = display.lfoOutputs[(size_t) k];
-        v = std::isnan (v) ? 0.0f : juce::jlimit (-1.0f, 1.0f, v);
-        const float x = (columnWidth - 19.0f) * ((v + 1.0f) * 0.5f) + x0;
-        const juce::Parallelogram<float> wanted (juce::Rectangle<float> (x, y, 11.0f, 11.0f));
-
-        if (marker.getRectangle() != wanted)
-            marker.setRectangle (wanted);
-
-        marker.setVisible (running);
-    }
+    for (int k = 0; k < lfoColumns.size(); ++k)
+        lfoColumns[k]->showOutput (display.lfoOutputs[(size_t) k], display.busy);
 
     normaliseViewState();
 
-    for (int r = 0; r < numStepRows; ++r)
-    {
-        bool lit = false;
-
-        lit = showFrequencer && display.stepLamps[(size_t) r];
-        steps[(size_t) r].lamp.setVisible (lit);
-    }
+    std::array<bool, brantix::numSteps> lit {};
+    for (size_t r = 0; r < lit.size(); ++r)
+        lit[r] = showFrequencer && display.stepLamps[r];
+    steps.showLamps (lit);
 }
 
 void MainAudioProcessorEditor::timerCallback()
 {
+    const auto display = mainProcessor.getDisplay();
     refreshControls();
-    updateIndicators();
+    updateIndicators (display);
 
     ++tickCount;
     if (tickCount % 4096 == 1)
         repaint();
 
-    repaintChangedLeds();
+    repaintChangedLeds (display);
 }
 
-void MainAudioProcessorEditor::repaintChangedLeds()
+void MainAudioProcessorEditor::repaintChangedLeds (const brantix::EngineDisplay& display)
 {
     // The LEDs are painted over the children; when one goes on or off, its
     // corner is repainted now rather than at the next full repaint.
-    const bool lfosBusy = showLfos && mainProcessor.refreshRequested.load (std::memory_order_relaxed);
     const std::array<bool, 3> now { mainProcessor.hpMode->getChoiceIndex() > 0,
-                                    mainProcessor.lpMode->getChoiceIndex() > 0, lfosBusy };
+                                    mainProcessor.lpMode->getChoiceIndex() > 0, showLfos && display.busy };
     const auto around = [this] (const juce::Component& column)
-    { return juce::Rectangle<int> (ledPosition (column), ledPosition (column) + juce::Point<int> (9, 9)).expanded (6); };
+    {
+        const auto at = ledPosition (column);
+        return juce::Rectangle<int> (at, at + juce::Point<int> (ledSize, ledSize)).expanded (6);
+    };
 
     if (now[0] != ledsShown[0])
-        repaint (around (highpassPanel));
+        repaint (around (highpass));
     if (now[1] != ledsShown[1])
-        repaint (around (lowpassPanel));
+        repaint (around (lowpass));
     if (now[2] != ledsShown[2])
-        for (const auto& panel : lfoPanels)
-            repaint (around (panel));
+        for (const auto* column : lfoColumns)
+            repaint (around (*column));
 
     ledsShown = now;
 }
 
 juce::Point<int> MainAudioProcessorEditor::ledPosition (const juce::Component& column) const
 {
-    return mainPanel.getPosition() + column.getPosition() + juce::Point<int> (9, 9);
+    return mainPanel.getPosition() + column.getPosition() + juce::Point<int> (ledInset, ledInset);
 }
 
 void MainAudioProcessorEditor::paintLed (juce::Graphics& g, int x, int y) const
 {
     juce::Path square;
-    square.addRectangle ((float) x, (float) y, 9.0f, 9.0f);
+    square.addRectangle ((float) x, (float) y, (float) ledSize, (float) ledSize);
     juce::DropShadow (juce::Colour (0xffb3ff00), 4, { 0, 0 }).drawForPath (g, square);
     g.setColour (juce::Colour (0xff98d800));
-    g.fillRect (x, y, 9, 9);
+    g.fillRect (x, y, ledSize, ledSize);
 }
 
 void MainAudioProcessorEditor::paintOverChildren (juce::Graphics& g)
 {
-    for (auto [panel, mode] : { std::pair { &highpassPanel, mainProcessor.hpMode },
-                                std::pair { &lowpassPanel, mainProcessor.lpMode } })
+    // A filter's LED shows that its slope is in use.
+    for (auto [column, mode] : { std::pair { &highpass, mainProcessor.hpMode },
+                                 std::pair { &lowpass, mainProcessor.lpMode } })
         if (mode->getChoiceIndex() > 0)
         {
-            const auto at = ledPosition (*panel);
+            const auto at = ledPosition (*column);
             paintLed (g, at.x, at.y);
         }
 
-    if (! mainProcessor.refreshRequested.load (std::memory_order_relaxed))
+    // The LFO LEDs show that the engine is running every frame.
+    if (! mainProcessor.getDisplay().busy)
         return;
 
     normaliseViewState();
     if (! showLfos)
         return;
 
-    for (const auto& panel : lfoPanels)
+    for (const auto* column : lfoColumns)
     {
-        const auto at = ledPosition (panel);
+        const auto at = ledPosition (*column);
         paintLed (g, at.x, at.y);
     }
 }

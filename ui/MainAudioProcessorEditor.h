@@ -1,7 +1,11 @@
 #pragma once
 
+#include "engine/EngineDisplay.h"
 #include "ui/BrantixLookAndFeel.h"
-#include "ui/ParameterSlider.h"
+#include "ui/FilterColumn.h"
+#include "ui/FrequencerColumn.h"
+#include "ui/LfoColumn.h"
+#include "ui/StepsColumn.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -14,6 +18,8 @@ class MainAudioProcessor;
 
 // The plug-in window: a fixed 546 pixels high, 266 wide with the two filter
 // columns alone, 520 with the Frequencer columns and 1028 with the LFO columns.
+// It places the columns, switches the views and is the one that writes the
+// parameters; the columns lay out and show their own controls.
 class MainAudioProcessorEditor : public juce::AudioProcessorEditor,
                                  public juce::Slider::Listener,
                                  public juce::Button::Listener,
@@ -25,14 +31,30 @@ public:
     ~MainAudioProcessorEditor() override;
 
     void paint (juce::Graphics& g) override;
-    void resized() override {}
+    void paintOverChildren (juce::Graphics& g) override;
+    void resized() override;
     void sliderValueChanged (juce::Slider* slider) override;
     void sliderDragStarted (juce::Slider* slider) override;
     void sliderDragEnded (juce::Slider* slider) override;
     void buttonClicked (juce::Button* button) override;
-    void timerCallback() override;
-    void paintOverChildren (juce::Graphics& g) override;
     void textEditorReturnKeyPressed (juce::TextEditor& editor) override;
+    void timerCallback() override;
+
+    // Makes the Randomize button reproducible (tests).
+    void seedRandomSource (std::uint32_t seed) { randomSource.seed (seed); }
+
+    static constexpr int windowHeight = 546;
+    static constexpr int columnPitch = ColumnPanel::width + ColumnPanel::gap;
+    static constexpr int narrowWidth = 266;
+    static constexpr int frequencerWidth = narrowWidth + 2 * columnPitch;
+    static constexpr int lfoWidth = narrowWidth + brantix::numLfos * columnPitch;
+    static constexpr int timerIntervalMs = 33;
+
+    // The product's own address in the version line (a reserved example domain).
+    static constexpr const char* webAddress = "www.brantix.example";
+
+private:
+    friend struct EditorTestAccess;
 
     // Shows or hides the side columns for the current view and sizes the window.
     void updateLayout();
@@ -41,34 +63,26 @@ public:
     void normaliseViewState();
     // Copies every parameter into its control without notifications.
     void refreshControls();
+    void updateIndicators (const brantix::EngineDisplay& display);
+    void repaintChangedLeds (const brantix::EngineDisplay& display);
 
-    // Shows the speed knob or, for a tempo-synced LFO, the note-value knob of LFO column k.
-    void updateRateKnobs (int k);
-    bool isTempoSynced (int k) const;
     // Sets every sequencer step to its middle plus a random offset of up to
     // half the random amount either way.
     void randomizeSteps();
-    // Makes the Randomize button reproducible (tests).
-    void seedRandomSource (std::uint32_t seed) { randomSource.seed (seed); }
+    float randomDraw();
 
-    static constexpr int windowHeight = 546;
-    static constexpr int narrowWidth = 266;
-    static constexpr int frequencerWidth = 520;
-    static constexpr int lfoWidth = 1028;
-    static constexpr int timerIntervalMs = 33;
+    // The status LED whose top-left corner is at (x, y) of the editor.
+    void paintLed (juce::Graphics& g, int x, int y) const;
+    juce::Point<int> ledPosition (const juce::Component& column) const;
 
-    // The product's own address in the version line (a reserved example domain).
-    static constexpr const char* webAddress = "www.brantix.example";
+    // A write from a button: one complete gesture for the host.
+    void writeParameter (juce::AudioProcessorParameter& parameter, float value);
+    void endGestures();
+    bool isLadderSelected() const;
 
-    // Geometry, fixed at construction.
-    const int headerHeight = 17;
-    const int panelGap = 10;
-    const float cornerRadius = 6.0f;
-    const float columnWidth = 117.0f;
-    const int panelHeight = 485 - panelGap;
+    static constexpr int headerHeight = 17;
 
-    static constexpr int numLfoColumns = 6;
-    static constexpr int numStepRows = 10;
+    MainAudioProcessor& mainProcessor;
 
     // View state.
     bool showLfos = false;
@@ -77,76 +91,23 @@ public:
     bool linkGuard = false;
     int tickCount = 0;
 
-    // The children of one filter column; both columns are built alike.
-    struct FilterControls
-    {
-        juce::DrawableRectangle background;
-        juce::Label title, frequencyCaption, resonanceCaption, modeCaption;
-        ParameterSlider frequencyKnob, resonanceKnob, modeKnob;
-    };
-
     // Declared before every component so that it outlives them all.
     BrantixLookAndFeel lookAndFeel;
 
     // Parents are declared before their children.
     juce::Component mainPanel;
-    juce::Component highpassPanel, lowpassPanel;
-    std::array<juce::Component, 6> lfoPanels;
-    juce::Component stepsPanel, frequencerPanel;
+    FilterColumn highpass, lowpass;
+    juce::OwnedArray<LfoColumn> lfoColumns;
+    StepsColumn steps;
+    FrequencerColumn frequencer;
 
-    FilterControls highpass, lowpass;
     juce::Label linkCaption;
     juce::ToggleButton linkToggle;
-    // The backgrounds of the six LFO columns, then of the two Frequencer columns.
-    std::array<juce::DrawableRectangle, 8> sideBackgrounds;
     juce::Label showLfosCaption, frequencerCaption, ladderCaption;
     juce::ToggleButton showLfosToggle, frequencerToggle, ladderToggle;
 
-    // The children of one LFO column.
-    struct LfoControls
-    {
-        juce::Label title, speedCaption, phaseCaption, shapeCaption, curveCaption, syncCaption;
-        ParameterSlider speedKnob, noteValueKnob, phaseKnob, shapeKnob, curveKnob, syncKnob;
-        ParameterSlider hpFreqDepthKnob, lpFreqDepthKnob, hpResoDepthKnob, lpResoDepthKnob, nextLfoDepthKnob;
-        juce::Label hpFreqDepthCaption, lpFreqDepthCaption, hpResoDepthCaption, lpResoDepthCaption,
-            nextLfoCaption;
-        juce::DrawableRectangle markerTrack, marker;
-    };
-    std::array<LfoControls, numLfoColumns> lfoColumns;
-
-    // One sequencer step: its two knobs and the lamp between them.
-    struct StepControls
-    {
-        ParameterSlider hpKnob, lpKnob;
-        juce::DrawableRectangle lamp;
-    };
-    std::array<StepControls, numStepRows> steps;
-
-    juce::Label frequencerTitle, offsetCaption;
-    juce::TextEditor offsetEditor;
-    juce::TextButton randomizeButton;
-    juce::Label randomHpCaption, randomLpCaption;
-    ParameterSlider randomHpKnob, randomLpKnob;
-
-private:
-    void buildFilterColumn (juce::Component& panel, FilterControls& controls, int x, const juce::String& title);
-    void addBackground (juce::Component& panel, juce::DrawableRectangle& background);
-    void buildLfoColumn (int k);
-    void buildFrequencerColumns();
-    void updateIndicators();
-    // The status LED whose top-left corner is at (x, y) of the editor.
-    void paintLed (juce::Graphics& g, int x, int y) const;
-    juce::Point<int> ledPosition (const juce::Component& column) const;
-    float randomDraw();
-    void repaintChangedLeds();
-    // A write from a button: one complete gesture for the host.
-    void writeParameter (juce::AudioProcessorParameter& parameter, float value);
-    void endGestures();
-
     // Parameters whose change gesture a knob drag has opened.
     juce::Array<juce::AudioProcessorParameter*> gestureParameters;
-
-    MainAudioProcessor& mainProcessor;
 
     // Which LEDs the last tick saw lit: highpass, lowpass, the LFO columns.
     std::array<bool, 3> ledsShown {};

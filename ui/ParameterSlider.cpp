@@ -47,3 +47,10 @@ void ParameterSlider::setParameter (juce::AudioParameterFloatBrantix* p)
     // Double-click, or a click with Ctrl (the command key), returns to the default.
     setDoubleClickReturnValue (true, p->defaultValue, juce::ModifierKeys::commandModifier);
 }
+
+void ParameterSlider::showParameterValue()
+{
+    // The framework hides the float parameter's own getValue().
+    if (parameter != nullptr)
+        setValue (static_cast<juce::AudioProcessorParameter&> (*parameter).getValue(), juce::dontSendNotification);
+}

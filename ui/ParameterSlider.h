@@ -21,6 +21,9 @@ public:
 
     juce::AudioParameterFloatBrantix* getParameter() const noexcept { return parameter; }
 
+    // Moves the knob to the parameter's value without notifying anyone.
+    void showParameterValue();
+
 private:
     juce::AudioParameterFloatBrantix* parameter = nullptr;
 

@@ -9,6 +9,7 @@
 // pictures are taken after two seconds of audio at 120 bpm, so that their
 // markers and step lamps show what a playing host would see.
 
+#include "EditorTestAccess.h"
 #include "shell/MainAudioProcessor.h"
 #include "ui/MainAudioProcessorEditor.h"
 
@@ -161,8 +162,8 @@ int main (int argc, char** argv)
     const Shot shots[] {
         { "editor-default.png", [] (MainAudioProcessor&) {}, [] (MainAudioProcessorEditor&) {} },
         { "editor-filters.png", dressed, [] (MainAudioProcessorEditor&) {} },
-        { "editor-lfos.png", withLfos, [&] (MainAudioProcessorEditor& e) { switchOn (e.showLfosToggle); } },
-        { "editor-frequencer.png", withSteps, [&] (MainAudioProcessorEditor& e) { switchOn (e.frequencerToggle); } },
+        { "editor-lfos.png", withLfos, [&] (MainAudioProcessorEditor& e) { switchOn (EditorTestAccess (e).showLfosToggle()); } },
+        { "editor-frequencer.png", withSteps, [&] (MainAudioProcessorEditor& e) { switchOn (EditorTestAccess (e).frequencerToggle()); } },
     };
 
     bool ok = true;

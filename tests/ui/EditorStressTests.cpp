@@ -2,6 +2,7 @@
 // sequencer in full use is processed on another thread. Run under
 // ThreadSanitizer, any unsynchronised access between the two fails the run.
 
+#include "EditorTestAccess.h"
 #include "shell/MainAudioProcessor.h"
 #include "ui/MainAudioProcessorEditor.h"
 
@@ -52,6 +53,7 @@ TEST (EditorStress, TicksPaintsAndControlsWhileModulatedAudioRuns)
     std::unique_ptr<MainAudioProcessorEditor> editor (
         dynamic_cast<MainAudioProcessorEditor*> (processor.createEditor()));
     ASSERT_NE (editor, nullptr);
+    EditorTestAccess ui (*editor);
 
     std::atomic<bool> stop { false };
     std::atomic<int> blocks { 0 };
@@ -80,17 +82,17 @@ TEST (EditorStress, TicksPaintsAndControlsWhileModulatedAudioRuns)
     {
         editor->timerCallback();
 
-        for (auto& column : editor->lfoColumns)
-            markersShown = markersShown || column.marker.isVisible();
+        for (int k = 0; k < 6; ++k)
+            markersShown = markersShown || ui.lfo (k).marker().isVisible();
 
         if (ticks % 5 == 0)
-            editor->lfoColumns[(size_t) (ticks / 5) % 6].syncKnob.setValue ((ticks / 5) % 2 == 0 ? 0.0 : 1.0 / 9.0,
-                                                                          juce::sendNotificationSync);
+            ui.lfo ((ticks / 5) % 6).knob (LfoColumn::sync).setValue ((ticks / 5) % 2 == 0 ? 0.0 : 1.0 / 9.0,
+                                                                      juce::sendNotificationSync);
         if (ticks % 7 == 0)
-            editor->buttonClicked (&editor->randomizeButton);
+            editor->buttonClicked (&ui.frequencer().randomizeButton());
         if (ticks % 11 == 0)
         {
-            auto& toggle = (ticks / 11) % 2 == 0 ? editor->showLfosToggle : editor->frequencerToggle;
+            auto& toggle = (ticks / 11) % 2 == 0 ? ui.showLfosToggle() : ui.frequencerToggle();
             toggle.setToggleState (true, juce::sendNotificationSync);
             editor->createComponentSnapshot (editor->getLocalBounds(), true, 1.0f);
         }

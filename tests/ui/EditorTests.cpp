@@ -1,6 +1,7 @@
 // The editor on a processor: the view it opens in, its toggles, link
 // following, refreshes and what it draws.
 
+#include "EditorTestAccess.h"
 #include "UiTestSupport.h"
 #include "shell/MainAudioProcessor.h"
 #include "ui/MainAudioProcessorEditor.h"
@@ -14,6 +15,7 @@
 namespace
 {
 using uitest::click;
+using uitest::HostRun;
 
 void write (juce::AudioProcessorParameter* p, float value)
 {
@@ -86,15 +88,16 @@ TEST (EditorViewTest, TheParametersChooseTheFirstView)
         c.prepare (processor);
         auto editor = openEditor (processor);
         ASSERT_NE (editor, nullptr);
+        EditorTestAccess ui (*editor);
 
         EXPECT_EQ (editor->getWidth(), c.width);
         EXPECT_EQ (editor->getHeight(), 546);
-        EXPECT_EQ (editor->showLfosToggle.getToggleState(), c.lfos);
-        EXPECT_EQ (editor->frequencerToggle.getToggleState(), c.frequencer);
-        for (auto& panel : editor->lfoPanels)
-            EXPECT_EQ (panel.isVisible(), c.lfos);
-        EXPECT_EQ (editor->stepsPanel.isVisible(), c.frequencer);
-        EXPECT_EQ (editor->frequencerPanel.isVisible(), c.frequencer);
+        EXPECT_EQ (ui.showLfosToggle().getToggleState(), c.lfos);
+        EXPECT_EQ (ui.frequencerToggle().getToggleState(), c.frequencer);
+        for (int k = 0; k < 6; ++k)
+            EXPECT_EQ (ui.lfo (k).isVisible(), c.lfos);
+        EXPECT_EQ (ui.steps().isVisible(), c.frequencer);
+        EXPECT_EQ (ui.frequencer().isVisible(), c.frequencer);
     }
 }
 
@@ -102,21 +105,22 @@ TEST (EditorViewTest, TheViewTogglesSwitchEachOtherOff)
 {
     MainAudioProcessor processor;
     auto editor = openEditor (processor);
+    EditorTestAccess ui (*editor);
     editor->setTopLeftPosition (30, 40);
 
-    click (editor->showLfosToggle);
+    click (ui.showLfosToggle());
     EXPECT_EQ (editor->getWidth(), 1028);
 
-    click (editor->frequencerToggle);
+    click (ui.frequencerToggle());
     editor->timerCallback();
     EXPECT_EQ (editor->getWidth(), 520);
-    EXPECT_FALSE (editor->showLfos);
-    EXPECT_FALSE (editor->showLfosToggle.getToggleState());
-    EXPECT_TRUE (editor->frequencerToggle.getToggleState());
-    EXPECT_TRUE (editor->stepsPanel.isVisible());
-    EXPECT_FALSE (editor->lfoPanels[0].isVisible());
+    EXPECT_FALSE (ui.showLfosToggle().getToggleState());
+    EXPECT_TRUE (ui.frequencerToggle().getToggleState());
+    EXPECT_TRUE (ui.steps().isVisible());
+    for (int k = 0; k < 6; ++k)
+        EXPECT_FALSE (ui.lfo (k).isVisible()) << "the tick keeps the LFO view off";
 
-    click (editor->frequencerToggle);
+    click (ui.frequencerToggle());
     EXPECT_EQ (editor->getWidth(), 266);
     EXPECT_EQ (editor->getHeight(), 546);
     // The window keeps its place while it changes width.
@@ -127,44 +131,47 @@ TEST (EditorLayoutTest, ComponentsSitWhereTheLayoutPutsThem)
 {
     MainAudioProcessor processor;
     auto editor = openEditor (processor);
+    EditorTestAccess ui (*editor);
     using R = juce::Rectangle<int>;
 
-    EXPECT_EQ (editor->mainPanel.getBounds(), R (10, 37, 1008, 477));
-    EXPECT_EQ (editor->highpassPanel.getBounds(), R (0, 0, 117, 475));
-    EXPECT_EQ (editor->lowpassPanel.getBounds(), R (127, 0, 117, 475));
-    EXPECT_EQ (editor->linkCaption.getBounds(), R (96, 79, 50, 17));
-    EXPECT_EQ (editor->linkToggle.getBounds(), R (109, 95, 21, 21));
+    EXPECT_EQ (ui.mainPanel().getBounds(), R (10, 37, 1008, 477));
+    EXPECT_EQ (ui.highpass().getBounds(), R (0, 0, 117, 475));
+    EXPECT_EQ (ui.lowpass().getBounds(), R (127, 0, 117, 475));
+    EXPECT_EQ (ui.linkCaption().getBounds(), R (96, 79, 50, 17));
+    EXPECT_EQ (ui.linkToggle().getBounds(), R (109, 95, 21, 21));
     for (int k = 0; k < 6; ++k)
-        EXPECT_EQ (editor->lfoPanels[(size_t) k].getBounds(), R (127 * (k + 2), 0, 117, 475));
-    EXPECT_EQ (editor->stepsPanel.getBounds(), R (254, 0, 117, 475));
-    EXPECT_EQ (editor->frequencerPanel.getBounds(), R (381, 0, 117, 475));
+        EXPECT_EQ (ui.lfo (k).getBounds(), R (127 * (k + 2), 0, 117, 475));
+    EXPECT_EQ (ui.steps().getBounds(), R (254, 0, 117, 475));
+    EXPECT_EQ (ui.frequencer().getBounds(), R (381, 0, 117, 475));
 
-    EXPECT_EQ (editor->showLfosToggle.getBounds(), R (7, 519, 21, 21));
-    EXPECT_EQ (editor->showLfosCaption.getBounds(), R (32, 519, 90, 21));
-    EXPECT_EQ (editor->frequencerToggle.getBounds(), R (134, 519, 21, 21));
-    EXPECT_EQ (editor->frequencerCaption.getBounds(), R (159, 519, 90, 21));
-    EXPECT_EQ (editor->ladderToggle.getBounds(), R (261, 519, 21, 21));
-    EXPECT_EQ (editor->ladderCaption.getBounds(), R (286, 519, 90, 21));
+    EXPECT_EQ (ui.showLfosToggle().getBounds(), R (7, 519, 21, 21));
+    EXPECT_EQ (ui.showLfosCaption().getBounds(), R (32, 519, 90, 21));
+    EXPECT_EQ (ui.frequencerToggle().getBounds(), R (134, 519, 21, 21));
+    EXPECT_EQ (ui.frequencerCaption().getBounds(), R (159, 519, 90, 21));
+    EXPECT_EQ (ui.ladderToggle().getBounds(), R (261, 519, 21, 21));
+    EXPECT_EQ (ui.ladderCaption().getBounds(), R (286, 519, 90, 21));
 
-    for (auto* column : { &editor->highpass, &editor->lowpass })
+    for (auto* column : { &ui.highpass(), &ui.lowpass() })
     {
-        EXPECT_EQ (column->title.getBounds(), R (0, 5, 117, 17));
-        EXPECT_EQ (column->frequencyCaption.getBounds(), R (0, 32, 117, 17));
-        EXPECT_EQ (column->resonanceCaption.getBounds(), R (0, 182, 117, 17));
-        EXPECT_EQ (column->modeCaption.getBounds(), R (0, 332, 117, 17));
-        EXPECT_EQ (column->frequencyKnob.getBounds(), R (0, 42, 117, 117));
-        EXPECT_EQ (column->resonanceKnob.getBounds(), R (0, 192, 117, 117));
-        EXPECT_EQ (column->modeKnob.getBounds(), R (0, 342, 117, 117));
+        EXPECT_EQ (column->title().getBounds(), R (0, 5, 117, 17));
+        EXPECT_EQ (column->caption (FilterColumn::frequency).getBounds(), R (0, 32, 117, 17));
+        EXPECT_EQ (column->caption (FilterColumn::resonance).getBounds(), R (0, 182, 117, 17));
+        EXPECT_EQ (column->caption (FilterColumn::mode).getBounds(), R (0, 332, 117, 17));
+        EXPECT_EQ (column->knob (FilterColumn::frequency).getBounds(), R (0, 42, 117, 117));
+        EXPECT_EQ (column->knob (FilterColumn::resonance).getBounds(), R (0, 192, 117, 117));
+        EXPECT_EQ (column->knob (FilterColumn::mode).getBounds(), R (0, 342, 117, 117));
     }
-    EXPECT_EQ (editor->highpass.title.getText(), "HIGHPASS");
-    EXPECT_EQ (editor->lowpass.title.getText(), "LOWPASS");
+    EXPECT_EQ (ui.highpass().title().getText(), "HIGHPASS");
+    EXPECT_EQ (ui.lowpass().title().getText(), "LOWPASS");
 
     // Each knob is bound to its own parameter, in its own column.
-    EXPECT_EQ (editor->highpass.frequencyKnob.getParameter(), processor.hpFreq);
-    EXPECT_EQ (editor->lowpass.resonanceKnob.getParameter(), processor.lpReso);
-    EXPECT_EQ (editor->lowpass.modeKnob.getParameter(), processor.lpMode);
-    EXPECT_EQ (editor->lowpass.modeKnob.getParentComponent(), &editor->lowpassPanel);
-    EXPECT_EQ (&editor->highpass.frequencyKnob.getLookAndFeel(), &editor->lookAndFeel);
+    EXPECT_EQ (ui.highpass().knob (FilterColumn::frequency).getParameter(), processor.hpFreq);
+    EXPECT_EQ (ui.lowpass().knob (FilterColumn::resonance).getParameter(), processor.lpReso);
+    EXPECT_EQ (ui.lowpass().knob (FilterColumn::mode).getParameter(), processor.lpMode);
+    EXPECT_EQ (ui.lowpass().knob (FilterColumn::mode).getParentComponent(), &ui.lowpass());
+    auto& look = ui.highpass().knob (FilterColumn::frequency).getLookAndFeel();
+    EXPECT_EQ (&look, &editor->getLookAndFeel());
+    EXPECT_NE (dynamic_cast<BrantixLookAndFeel*> (&look), nullptr);
 }
 
 TEST (EditorLinkTest, LinkKeepsTheDifferenceCapturedAtTheFirstChange)
@@ -173,10 +180,11 @@ TEST (EditorLinkTest, LinkKeepsTheDifferenceCapturedAtTheFirstChange)
     write (processor.hpFreq, 0.2f);
     write (processor.lpFreq, 0.7f);
     auto editor = openEditor (processor);
-    auto& hp = editor->highpass.frequencyKnob;
-    auto& lp = editor->lowpass.frequencyKnob;
+    EditorTestAccess ui (*editor);
+    auto& hp = ui.highpass().knob (FilterColumn::frequency);
+    auto& lp = ui.lowpass().knob (FilterColumn::frequency);
 
-    click (editor->linkToggle);
+    click (ui.linkToggle());
     EXPECT_EQ (valueOf (processor.link), 1.0f);
     EXPECT_LE (processor.linkOffset, -90.0f);
 
@@ -198,15 +206,15 @@ TEST (EditorLinkTest, LinkKeepsTheDifferenceCapturedAtTheFirstChange)
     EXPECT_NEAR (valueOf (processor.lpFreq), 0.6f, 1e-6f);
 
     // Other knobs are not followed, but still capture.
-    click (editor->linkToggle);
+    click (ui.linkToggle());
     EXPECT_EQ (valueOf (processor.link), 0.0f);
     hp.setValue (0.15, juce::sendNotificationSync);
     EXPECT_NEAR (valueOf (processor.lpFreq), 0.6f, 1e-6f);
 
     write (processor.lpFreq, 0.95f);
     editor->timerCallback();
-    click (editor->linkToggle);
-    editor->highpass.resonanceKnob.setValue (0.5, juce::sendNotificationSync);
+    click (ui.linkToggle());
+    ui.highpass().knob (FilterColumn::resonance).setValue (0.5, juce::sendNotificationSync);
     EXPECT_NEAR (processor.linkOffset, 0.8f, 1e-6f);
     EXPECT_NEAR (valueOf (processor.lpFreq), 0.95f, 1e-6f);
     hp.setValue (0.1, juce::sendNotificationSync);
@@ -220,14 +228,16 @@ TEST (EditorLinkTest, TheOffsetOutlivesTheEditorAndAHostSwitchOffClearsIt)
     write (processor.lpFreq, 0.5f);
     {
         auto editor = openEditor (processor);
-        click (editor->linkToggle);
-        editor->highpass.frequencyKnob.setValue (0.25, juce::sendNotificationSync);
+        EditorTestAccess ui (*editor);
+        click (ui.linkToggle());
+        ui.highpass().knob (FilterColumn::frequency).setValue (0.25, juce::sendNotificationSync);
     }
     EXPECT_NEAR (processor.linkOffset, 0.3f, 1e-6f);
 
     write (processor.lpFreq, 0.9f); // the host moves the lowpass on its own
     auto editor = openEditor (processor);
-    editor->highpass.frequencyKnob.setValue (0.3, juce::sendNotificationSync);
+    EditorTestAccess ui (*editor);
+    ui.highpass().knob (FilterColumn::frequency).setValue (0.3, juce::sendNotificationSync);
     EXPECT_NEAR (valueOf (processor.lpFreq), 0.6f, 1e-6f);
 
     // Link switched off and on by the host: the next change captures anew.
@@ -236,7 +246,7 @@ TEST (EditorLinkTest, TheOffsetOutlivesTheEditorAndAHostSwitchOffClearsIt)
     write (processor.link, 1.0f);
     editor->timerCallback();
     write (processor.lpFreq, 0.9f);
-    editor->highpass.frequencyKnob.setValue (0.35, juce::sendNotificationSync);
+    ui.highpass().knob (FilterColumn::frequency).setValue (0.35, juce::sendNotificationSync);
     EXPECT_NEAR (valueOf (processor.lpFreq), 0.95f, 1e-6f);
 }
 
@@ -244,74 +254,80 @@ TEST (EditorControlTest, LadderTogglesTheFilterTypeAndTheCaptionsFollowWithinATi
 {
     MainAudioProcessor processor;
     auto editor = openEditor (processor);
-    EXPECT_EQ (editor->highpass.resonanceCaption.getText(), "Resonance");
+    EditorTestAccess ui (*editor);
+    EXPECT_EQ (ui.highpass().caption (FilterColumn::resonance).getText(), "Resonance");
 
-    click (editor->ladderToggle);
+    click (ui.ladderToggle());
     EXPECT_EQ (processor.filtMode->getCurrentValueAsText(), "Grunge Ladder");
     editor->timerCallback();
-    EXPECT_EQ (editor->highpass.resonanceCaption.getText(), "Grunge");
-    EXPECT_EQ (editor->lowpass.resonanceCaption.getText(), "Grunge");
-    EXPECT_TRUE (editor->ladderToggle.getToggleState());
+    EXPECT_EQ (ui.highpass().caption (FilterColumn::resonance).getText(), "Grunge");
+    EXPECT_EQ (ui.lowpass().caption (FilterColumn::resonance).getText(), "Grunge");
+    EXPECT_TRUE (ui.ladderToggle().getToggleState());
 
-    click (editor->ladderToggle);
+    click (ui.ladderToggle());
     EXPECT_EQ (processor.filtMode->getChoiceIndex(), 0);
     editor->timerCallback();
-    EXPECT_EQ (editor->lowpass.resonanceCaption.getText(), "Resonance");
-    EXPECT_FALSE (editor->ladderToggle.getToggleState());
+    EXPECT_EQ (ui.lowpass().caption (FilterColumn::resonance).getText(), "Resonance");
+    EXPECT_FALSE (ui.ladderToggle().getToggleState());
 
     // A filter type set by the host shows the same way.
     write (processor.filtMode, 1.0f / 9.0f);
     editor->timerCallback();
-    EXPECT_EQ (editor->highpass.resonanceCaption.getText(), "Grunge");
+    EXPECT_EQ (ui.highpass().caption (FilterColumn::resonance).getText(), "Grunge");
 }
 
 TEST (EditorControlTest, HostAutomationMovesTheKnobsWithoutWritingBack)
 {
     MainAudioProcessor processor;
+    HostRun host (processor);
     auto editor = openEditor (processor);
+    EditorTestAccess ui (*editor);
 
     ChangeCounter counter (processor);
-    processor.refreshRequested.store (false);
+    ASSERT_TRUE (host.settle());
     static_cast<juce::AudioProcessorParameter*> (processor.hpFreq)->setValue (0.42f);
     static_cast<juce::AudioProcessorParameter*> (processor.lpMode)->setValue (4.0f / 9.0f);
     static_cast<juce::AudioProcessorParameter*> (processor.link)->setValue (1.0f);
 
     editor->timerCallback();
-    EXPECT_NEAR (editor->highpass.frequencyKnob.getValue(), 0.42, 1e-4);
-    EXPECT_NEAR (editor->lowpass.modeKnob.getValue(), 4.0 / 9.0, 1e-9);
-    EXPECT_TRUE (editor->linkToggle.getToggleState());
+    EXPECT_NEAR (ui.highpass().knob (FilterColumn::frequency).getValue(), 0.42, 1e-4);
+    EXPECT_NEAR (ui.lowpass().knob (FilterColumn::mode).getValue(), 4.0 / 9.0, 1e-9);
+    EXPECT_TRUE (ui.linkToggle().getToggleState());
     EXPECT_EQ (counter.changes, 0);
-    EXPECT_FALSE (processor.refreshRequested.load());
+    EXPECT_FALSE (processor.getDisplay().busy) << "the tick asks the engine for nothing";
 }
 
 TEST (EditorControlTest, KnobChangesRaiseTheRefreshAndButtonWritesReachTheEngine)
 {
     MainAudioProcessor processor;
+    HostRun host (processor);
     auto editor = openEditor (processor);
+    EditorTestAccess ui (*editor);
 
-    processor.refreshRequested.store (false);
-    processor.samplesSinceReset.store (5000);
-    editor->highpass.resonanceKnob.setValue (0.3, juce::sendNotificationSync);
+    // The resonance is a glide target, watched per frame without a refresh:
+    // the request comes from the editor.
+    ASSERT_TRUE (host.settle());
+    ui.highpass().knob (FilterColumn::resonance).setValue (0.3, juce::sendNotificationSync);
     EXPECT_NEAR (valueOf (processor.hpReso), 0.3f, 1e-6f);
-    EXPECT_TRUE (processor.refreshRequested.load());
-    EXPECT_EQ (processor.samplesSinceReset.load(), 0);
+    EXPECT_TRUE (processor.getDisplay().busy);
 
     // The filter type is read by the engine: the write alone asks for a refresh.
-    processor.refreshRequested.store (false);
-    click (editor->ladderToggle);
-    EXPECT_TRUE (processor.refreshRequested.load());
+    ASSERT_TRUE (host.settle());
+    click (ui.ladderToggle());
+    EXPECT_TRUE (processor.getDisplay().busy);
 
     // A knob without a parameter does nothing at all.
     ParameterSlider unbound;
-    processor.refreshRequested.store (false);
+    ASSERT_TRUE (host.settle());
     editor->sliderValueChanged (&unbound);
-    EXPECT_FALSE (processor.refreshRequested.load());
+    EXPECT_FALSE (processor.getDisplay().busy);
 }
 
 TEST (EditorControlTest, KnobDragsAndButtonsAreGesturesForTheHost)
 {
     MainAudioProcessor processor;
     auto editor = openEditor (processor);
+    EditorTestAccess ui (*editor);
 
     struct GestureLog : juce::AudioProcessorParameter::Listener
     {
@@ -322,14 +338,14 @@ TEST (EditorControlTest, KnobDragsAndButtonsAreGesturesForTheHost)
     for (auto* p : processor.getParameters())
         p->addListener (&log);
 
-    auto& knob = editor->highpass.frequencyKnob;
+    auto& knob = ui.highpass().knob (FilterColumn::frequency);
     knob.setBounds (0, 0, 117, 117);
     const juce::Point<float> start (58.0f, 60.0f);
     const juce::ModifierKeys left (juce::ModifierKeys::leftButtonModifier);
     knob.mouseDown (uitest::mouseEvent (knob, start, start, left));
     knob.mouseDrag (uitest::mouseEvent (knob, start.translated (0, -25), start, left));
     knob.mouseUp (uitest::mouseEvent (knob, start.translated (0, -25), start, {}));
-    click (editor->ladderToggle);
+    click (ui.ladderToggle());
 
     for (auto* p : processor.getParameters())
         p->removeListener (&log);
@@ -384,6 +400,7 @@ TEST (EditorPictureTest, TitleAndVersionStayCentredOverTheWindow)
 {
     MainAudioProcessor processor;
     auto editor = openEditor (processor);
+    EditorTestAccess ui (*editor);
 
     const auto inkSpan = [] (const juce::Image& image, int y0, int y1, std::function<bool (juce::Colour)> isInk)
     {
@@ -402,9 +419,9 @@ TEST (EditorPictureTest, TitleAndVersionStayCentredOverTheWindow)
     for (int width : { 266, 520, 1028 })
     {
         if (width == 520)
-            click (editor->frequencerToggle);
+            click (ui.frequencerToggle());
         if (width == 1028)
-            click (editor->showLfosToggle);
+            click (ui.showLfosToggle());
         ASSERT_EQ (editor->getWidth(), width);
 
         const auto image = editor->createComponentSnapshot (editor->getLocalBounds());

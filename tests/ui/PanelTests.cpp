@@ -1,6 +1,7 @@
 // The LFO and Frequencer columns and the live indicators: rate knob
 // swapping, the offset entry, Randomize, markers, step lamps and LEDs.
 
+#include "EditorTestAccess.h"
 #include "UiTestSupport.h"
 #include "shell/MainAudioProcessor.h"
 #include "ui/MainAudioProcessorEditor.h"
@@ -13,6 +14,7 @@
 namespace
 {
 using uitest::click;
+using uitest::HostRun;
 
 float valueOf (juce::AudioProcessorParameter* p)
 {
@@ -33,74 +35,68 @@ juce::Rectangle<float> boundsOf (const juce::DrawableRectangle& r)
 TEST (LfoColumnTest, TheSyncKnobSwapsTheRateKnobsAndRestartsItsLfo)
 {
     MainAudioProcessor processor;
+    HostRun host (processor);
     auto editor = openEditor (processor);
-    auto& column = editor->lfoColumns[2];
-    auto& lfo = processor.lfos[2];
+    EditorTestAccess ui (*editor);
+    auto& column = ui.lfo (2);
+    auto& speed = column.knob (LfoColumn::speed);
+    auto& noteValue = column.knob (LfoColumn::noteValue);
+    auto& sync = column.knob (LfoColumn::sync);
 
-    EXPECT_TRUE (column.speedKnob.isVisible());
-    EXPECT_FALSE (column.noteValueKnob.isVisible());
-    EXPECT_EQ (column.speedKnob.getBounds(), column.noteValueKnob.getBounds());
+    EXPECT_TRUE (speed.isVisible());
+    EXPECT_FALSE (noteValue.isVisible());
+    EXPECT_EQ (speed.getBounds(), noteValue.getBounds());
+    ASSERT_TRUE (host.settle());
+    ASSERT_EQ (processor.pendingLfoRestarts(), 0u);
 
-    const auto runLfo = [&]
-    {
-        lfo.phase = 0.3f;
-        lfo.phase2 = 0.4f;
-        lfo.lockPhase = 0.2f;
-        processor.lfos[3].phase = 0.6f;
-        processor.refreshRequested = false;
-        processor.samplesSinceReset = 5000;
-    };
-
-    runLfo();
-    column.syncKnob.setValue (3.0 / 9.0, juce::sendNotificationSync); // "Tempo"
+    sync.setValue (3.0 / 9.0, juce::sendNotificationSync); // "Tempo"
     EXPECT_EQ (processor.lfoSync[2]->getChoiceIndex(), 3);
-    EXPECT_FALSE (column.speedKnob.isVisible());
-    EXPECT_TRUE (column.noteValueKnob.isVisible());
-    EXPECT_EQ (lfo.phase.load(), 0.0f);
-    EXPECT_EQ (lfo.phase2.load(), 0.0f);
-    EXPECT_EQ (lfo.lockPhase.load(), 0.0f);
-    EXPECT_EQ (processor.lfos[3].phase.load(), 0.6f) << "only the knob's own LFO restarts";
-    EXPECT_TRUE (processor.refreshRequested.load());
-    EXPECT_EQ (processor.samplesSinceReset.load(), 0);
+    EXPECT_FALSE (speed.isVisible());
+    EXPECT_TRUE (noteValue.isVisible());
+    EXPECT_EQ (processor.pendingLfoRestarts(), 1u << 2) << "only the knob's own LFO restarts";
+    EXPECT_TRUE (processor.getDisplay().busy) << "the engine is asked to refresh";
+    host.blocks (1);
+    EXPECT_EQ (processor.pendingLfoRestarts(), 0u) << "served by the next block";
 
     // A change report that leaves the index where it was still restarts the LFO.
-    runLfo();
-    editor->sliderValueChanged (&column.syncKnob);
+    editor->sliderValueChanged (&sync);
     EXPECT_EQ (processor.lfoSync[2]->getChoiceIndex(), 3);
-    EXPECT_EQ (lfo.phase.load(), 0.0f);
-    EXPECT_TRUE (processor.refreshRequested.load());
+    EXPECT_EQ (processor.pendingLfoRestarts(), 1u << 2);
 
-    column.syncKnob.setValue (0.0, juce::sendNotificationSync); // "Time"
-    EXPECT_TRUE (column.speedKnob.isVisible());
-    EXPECT_FALSE (column.noteValueKnob.isVisible());
+    sync.setValue (0.0, juce::sendNotificationSync); // "Time"
+    EXPECT_TRUE (speed.isVisible());
+    EXPECT_FALSE (noteValue.isVisible());
+    host.blocks (1);
 
     // Host automation (or a loaded state) swaps them at the next tick, without restarting the LFO.
-    processor.lfos[4].phase = 0.5f;
     processor.lfoSync[4]->setValueNotifyingHost (3.0f / 9.0f);
     editor->timerCallback();
-    EXPECT_FALSE (editor->lfoColumns[4].speedKnob.isVisible());
-    EXPECT_TRUE (editor->lfoColumns[4].noteValueKnob.isVisible());
-    EXPECT_EQ (processor.lfos[4].phase.load(), 0.5f);
+    EXPECT_FALSE (ui.lfo (4).knob (LfoColumn::speed).isVisible());
+    EXPECT_TRUE (ui.lfo (4).knob (LfoColumn::noteValue).isVisible());
+    EXPECT_EQ (processor.pendingLfoRestarts(), 0u);
     auto reopened = openEditor (processor);
-    EXPECT_TRUE (reopened->lfoColumns[4].noteValueKnob.isVisible());
-    EXPECT_FALSE (reopened->lfoColumns[4].speedKnob.isVisible());
+    EditorTestAccess reopenedUi (*reopened);
+    EXPECT_TRUE (reopenedUi.lfo (4).knob (LfoColumn::noteValue).isVisible());
+    EXPECT_FALSE (reopenedUi.lfo (4).knob (LfoColumn::speed).isVisible());
 }
 
 TEST (LfoColumnTest, EveryKnobFollowsItsOwnParameter)
 {
     MainAudioProcessor processor;
     auto editor = openEditor (processor);
+    EditorTestAccess ui (*editor);
 
     for (size_t k = 0; k < 6; ++k)
     {
-        auto& c = editor->lfoColumns[k];
+        auto& c = ui.lfo ((int) k);
+        using L = LfoColumn;
         const std::pair<ParameterSlider*, juce::AudioProcessorParameter*> pairs[] {
-            { &c.speedKnob, processor.lfoSpeed[k] },         { &c.noteValueKnob, processor.lfoMode[k] },
-            { &c.phaseKnob, processor.lfoPhase[k] },         { &c.shapeKnob, processor.lfoShape[k] },
-            { &c.curveKnob, processor.lfoCurve[k] },         { &c.syncKnob, processor.lfoSync[k] },
-            { &c.hpFreqDepthKnob, processor.lfoToHpFreq[k] }, { &c.lpFreqDepthKnob, processor.lfoToLpFreq[k] },
-            { &c.hpResoDepthKnob, processor.lfoToHpReso[k] }, { &c.lpResoDepthKnob, processor.lfoToLpReso[k] },
-            { &c.nextLfoDepthKnob, processor.lfoToNextLfo[k] },
+            { &c.knob (L::speed), processor.lfoSpeed[k] },           { &c.knob (L::noteValue), processor.lfoMode[k] },
+            { &c.knob (L::phase), processor.lfoPhase[k] },           { &c.knob (L::shape), processor.lfoShape[k] },
+            { &c.knob (L::curve), processor.lfoCurve[k] },           { &c.knob (L::sync), processor.lfoSync[k] },
+            { &c.knob (L::hpFreqDepth), processor.lfoToHpFreq[k] },  { &c.knob (L::lpFreqDepth), processor.lfoToLpFreq[k] },
+            { &c.knob (L::hpResoDepth), processor.lfoToHpReso[k] },  { &c.knob (L::lpResoDepth), processor.lfoToLpReso[k] },
+            { &c.knob (L::nextLfoDepth), processor.lfoToNextLfo[k] },
         };
         // Two writes near the bottom, so that stepped knobs with short lists follow too.
         for (auto& [knob, parameter] : pairs)
@@ -115,16 +111,17 @@ TEST (LfoColumnTest, EveryKnobFollowsItsOwnParameter)
         }
     }
 
-    EXPECT_EQ (editor->lfoColumns[0].nextLfoCaption.getText(), "LFO 2 spd");
-    EXPECT_EQ (editor->lfoColumns[5].nextLfoCaption.getText(), "LFO 1 spd");
-    EXPECT_EQ (editor->lfoColumns[5].title.getText(), "LFO 6");
+    EXPECT_EQ (ui.lfo (0).caption (LfoColumn::nextLfoDepth).getText(), "LFO 2 spd");
+    EXPECT_EQ (ui.lfo (5).caption (LfoColumn::nextLfoDepth).getText(), "LFO 1 spd");
+    EXPECT_EQ (ui.lfo (5).title().getText(), "LFO 6");
 }
 
 TEST (OffsetEntryTest, ReturnWritesTheOffsetInBarsAndTheEntryFollowsTheParameter)
 {
     MainAudioProcessor processor;
     auto editor = openEditor (processor);
-    auto& entry = editor->offsetEditor;
+    EditorTestAccess ui (*editor);
+    auto& entry = ui.frequencer().offsetEntry();
     auto* offset = processor.seqOffset;
 
     editor->timerCallback();
@@ -176,6 +173,8 @@ TEST (RandomizeTest, AmountsAndLinkShapeTheRandomSteps)
 {
     MainAudioProcessor processor;
     auto editor = openEditor (processor);
+    EditorTestAccess ui (*editor);
+    auto& randomize = ui.frequencer().randomizeButton();
     editor->seedRandomSource (1234);
 
     const auto steps = [&]
@@ -194,7 +193,7 @@ TEST (RandomizeTest, AmountsAndLinkShapeTheRandomSteps)
     }
     processor.seqRandomHp->setValueNotifyingHost (0.0f);
     processor.seqRandomLp->setValueNotifyingHost (0.0f);
-    click (editor->randomizeButton);
+    click (randomize);
     for (auto [hp, lp] : steps())
     {
         EXPECT_FLOAT_EQ (hp, 0.5f);
@@ -205,7 +204,7 @@ TEST (RandomizeTest, AmountsAndLinkShapeTheRandomSteps)
     processor.link->setValueNotifyingHost (1.0f);
     processor.seqRandomHp->setValueNotifyingHost (0.6f);
     processor.seqRandomLp->setValueNotifyingHost (0.6f);
-    click (editor->randomizeButton);
+    click (randomize);
     int moved = 0;
     for (auto [hp, lp] : steps())
     {
@@ -223,7 +222,7 @@ TEST (RandomizeTest, AmountsAndLinkShapeTheRandomSteps)
     int differing = 0;
     for (int round = 0; round < 100; ++round)
     {
-        click (editor->randomizeButton);
+        click (randomize);
         for (auto [hp, lp] : steps())
         {
             all.push_back (hp);
@@ -250,117 +249,173 @@ TEST (RandomizeTest, AmountsAndLinkShapeTheRandomSteps)
 TEST (RandomizeTest, TheNewStepsReachTheEngineByTheNextFrame)
 {
     MainAudioProcessor processor;
+    HostRun host (processor);
     auto editor = openEditor (processor);
-    processor.refreshRequested = false;
-    processor.samplesSinceReset = 40000;
+    EditorTestAccess ui (*editor);
     processor.seqRandomHp->setValueNotifyingHost (1.0f);
-    processor.refreshRequested = false;
-    click (editor->randomizeButton);
-    EXPECT_TRUE (processor.refreshRequested.load());
-    EXPECT_EQ (processor.samplesSinceReset.load(), 0);
+    ASSERT_TRUE (host.settle()) << "the random amount alone is nothing the engine reads";
+
+    click (ui.frequencer().randomizeButton());
+    EXPECT_TRUE (processor.getDisplay().busy) << "the engine is asked to refresh";
 }
 
-TEST (IndicatorTest, MarkersFollowTheLfoOutputAndShowWhileTheEngineIsBusy)
+TEST (IndicatorTest, MarkersFollowTheLfoOutput)
 {
-    MainAudioProcessor processor;
-    auto editor = openEditor (processor);
-
     struct Case
     {
+        const char* what;
         int shape;
-        float phase, depth, left;
+        float left;
     };
-    // Square wave: -1 before half a cycle, +1 after; depth 0 gives 0.
-    const Case cases[] { { 3, 0.0f, 0.0f, 53.0f }, { 3, 0.1f, 1.0f, 4.0f }, { 3, 0.7f, 1.0f, 102.0f } };
+    // Every LFO just started at its slowest rate: a sine near 0, a saw near
+    // its top and a square at its bottom.
+    const Case cases[] { { "sine", 0, 53.0f }, { "saw", 2, 102.0f }, { "square", 3, 4.0f } };
 
     for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        MainAudioProcessor processor;
         for (size_t k = 0; k < 6; ++k)
         {
-            auto& lfo = processor.lfos[k];
-            lfo.shape = c.shape;
-            lfo.phase = c.phase;
-            lfo.depth = c.depth;
-            lfo.curvePower = 1.0f;
-            editor->timerCallback();
-            EXPECT_EQ (boundsOf (editor->lfoColumns[k].marker), juce::Rectangle<float> (c.left, 452.0f, 11.0f, 11.0f))
-                << "LFO " << k + 1 << " output " << lfo.peekOutput();
+            processor.lfoShape[k]->setValueNotifyingHost ((float) c.shape / 29.0f);
+            processor.lfoSpeed[k]->setValueNotifyingHost (0.0f);
+            processor.lfoToHpFreq[k]->setValueNotifyingHost (1.0f);
         }
-
-    processor.refreshRequested = true;
-    editor->timerCallback();
-    for (auto& column : editor->lfoColumns)
-        EXPECT_TRUE (column.marker.isVisible());
-
-    processor.refreshRequested = false;
-    editor->timerCallback();
-    for (auto& column : editor->lfoColumns)
-        EXPECT_FALSE (column.marker.isVisible());
-
-    // Any knob change shows them again.
-    editor->lfoColumns[1].phaseKnob.setValue (0.25, juce::sendNotificationSync);
-    editor->timerCallback();
-    for (auto& column : editor->lfoColumns)
-        EXPECT_TRUE (column.marker.isVisible());
-}
-
-TEST (IndicatorTest, LookingAtASmoothedLfoLeavesItsSmootherAlone)
-{
-    MainAudioProcessor processor;
-    auto editor = openEditor (processor);
-    auto& lfo = processor.lfos[0];
-    lfo.shape = 5; // Brownian walk, smoothed
-    lfo.walkValue = 0.8f;
-    lfo.outputSmoother.target = -0.25f;
-
-    for (int i = 0; i < 5; ++i)
+        HostRun host (processor);
+        host.blocks (4);
+        auto editor = openEditor (processor);
+        EditorTestAccess ui (*editor);
         editor->timerCallback();
 
-    EXPECT_EQ (lfo.outputSmoother.target.load(), -0.25f);
+        const auto display = processor.getDisplay();
+        for (int k = 0; k < 6; ++k)
+        {
+            const auto marker = boundsOf (ui.lfo (k).marker());
+            EXPECT_NEAR (marker.getX(), c.left, 1.0f) << "LFO " << k + 1 << " output " << display.lfoOutputs[(size_t) k];
+            EXPECT_EQ (marker.withX (0.0f), juce::Rectangle<float> (0.0f, 452.0f, 11.0f, 11.0f));
+        }
+    }
+}
+
+TEST (IndicatorTest, MarkersShowWhileTheEngineIsBusy)
+{
+    MainAudioProcessor processor;
+    HostRun host (processor);
+    auto editor = openEditor (processor);
+    EditorTestAccess ui (*editor);
+    const auto markersShown = [&]
+    {
+        editor->timerCallback();
+        int shown = 0;
+        for (int k = 0; k < 6; ++k)
+            shown += ui.lfo (k).marker().isVisible() ? 1 : 0;
+        return shown;
+    };
+
+    EXPECT_EQ (markersShown(), 6) << "a new processor glides to its settings";
+    ASSERT_TRUE (host.settle());
+    EXPECT_EQ (markersShown(), 0);
+
+    // Any knob change shows them again.
+    ui.lfo (1).knob (LfoColumn::phase).setValue (0.25, juce::sendNotificationSync);
+    EXPECT_EQ (markersShown(), 6);
+}
+
+TEST (IndicatorTest, AnOpenEditorLeavesTheSoundAlone)
+{
+    // The smoothed host-locked shape: looking at its output must not move
+    // its smoother. Two processors play the same; one has a ticking editor.
+    const auto play = [] (bool withEditor)
+    {
+        MainAudioProcessor processor;
+        processor.lfoShape[0]->setValueNotifyingHost (7.0f / 29.0f);
+        processor.lfoToHpFreq[0]->setValueNotifyingHost (1.0f);
+        processor.lfoToLpReso[0]->setValueNotifyingHost (0.9f);
+        HostRun host (processor);
+        host.playing = true;
+        std::unique_ptr<MainAudioProcessorEditor> editor;
+        if (withEditor)
+            editor = openEditor (processor);
+
+        juce::AudioBuffer<float> buffer (2, HostRun::blockSize);
+        juce::MidiBuffer midi;
+        juce::Random noise (11);
+        std::vector<float> out;
+        for (int b = 0; b < 100; ++b)
+        {
+            for (int i = 0; i < HostRun::blockSize; ++i)
+            {
+                const float x = noise.nextFloat() - 0.5f;
+                buffer.setSample (0, i, x);
+                buffer.setSample (1, i, x);
+            }
+            processor.processBlock (buffer, midi);
+            host.ppq += HostRun::blockSize / HostRun::rate * host.bpm / 60.0;
+            out.insert (out.end(), buffer.getReadPointer (0), buffer.getReadPointer (0) + HostRun::blockSize);
+            if (editor != nullptr)
+                for (int t = 0; t < 3; ++t)
+                    editor->timerCallback();
+        }
+        return out;
+    };
+
+    EXPECT_EQ (play (true), play (false));
 }
 
 TEST (IndicatorTest, StepLampsLightOnlyInTheFrequencerViewWhileTheEngineIsFresh)
 {
     MainAudioProcessor processor;
-    processor.setRateAndBufferSizeDetails (48000.0, 512);
+    HostRun host (processor);
+    // Step j is active while bit j of twice the position (in quarter notes) is
+    // clear: at 341 the even steps are. The transport crawls, so that settling
+    // leaves the pattern as it is.
+    host.playing = true;
+    host.bpm = 1.0;
+    host.ppq = 341.0;
     auto editor = openEditor (processor);
-    for (size_t r = 0; r < 10; r += 2)
-        processor.stepActive[r] = true;
+    EditorTestAccess ui (*editor);
 
     const auto lamps = [&]
     {
         editor->timerCallback();
         std::vector<bool> lit;
-        for (auto& step : editor->steps)
-            lit.push_back (step.lamp.isVisible());
+        for (int r = 0; r < 10; ++r)
+            lit.push_back (ui.steps().lamp (r).isVisible());
         return lit;
     };
     const std::vector<bool> none (10, false);
     const std::vector<bool> even { true, false, true, false, true, false, true, false, true, false };
 
-    processor.samplesSinceReset = 0;
+    host.blocks (1);
     EXPECT_EQ (lamps(), none) << "narrow view";
 
-    click (editor->frequencerToggle);
+    click (ui.frequencerToggle());
     EXPECT_EQ (lamps(), even);
-    EXPECT_EQ (processor.engineSampleRate.load(), 48000.0);
 
-    // 0.2 s of audio at 48 kHz is 9600 frames.
-    processor.samplesSinceReset = 9500;
-    EXPECT_EQ (lamps(), even);
-    processor.samplesSinceReset = 9700;
-    EXPECT_EQ (lamps(), none);
+    // The lamps stay lit for 0.2 s of audio after the engine's last refresh:
+    // 9600 frames at 48 kHz.
+    ASSERT_TRUE (host.settle());
+    EXPECT_EQ (lamps(), none) << "the engine rests";
+    processor.request ({});
+    host.blocks (18);
+    EXPECT_EQ (lamps(), even) << "9216 frames";
+    host.blocks (1);
+    EXPECT_EQ (lamps(), none) << "9728 frames";
 
-    processor.samplesSinceReset = 0;
-    click (editor->showLfosToggle);
+    processor.request ({});
+    host.blocks (1);
+    click (ui.showLfosToggle());
     EXPECT_EQ (lamps(), none) << "LFO view";
 
-    EXPECT_EQ (boundsOf (editor->steps[3].lamp), juce::Rectangle<float> (53.5f, 162.0f, 9.0f, 9.0f));
+    EXPECT_EQ (boundsOf (ui.steps().lamp (3)), juce::Rectangle<float> (53.5f, 162.0f, 9.0f, 9.0f));
 }
 
 TEST (IndicatorTest, LedsShowTheSlopesInUseAndTheBusyEngine)
 {
     MainAudioProcessor processor;
+    HostRun host (processor);
     auto editor = openEditor (processor);
+    EditorTestAccess ui (*editor);
 
     const auto isLit = [] (const juce::Image& image, int x, int y)
     {
@@ -381,13 +436,13 @@ TEST (IndicatorTest, LedsShowTheSlopesInUseAndTheBusyEngine)
     EXPECT_TRUE (isLit (image, 19, 46));
     EXPECT_FALSE (isLit (image, 146, 46));
 
-    click (editor->showLfosToggle);
-    processor.refreshRequested = true;
+    click (ui.showLfosToggle());
+    ASSERT_TRUE (processor.getDisplay().busy);
     image = picture();
     for (int k = 0; k < 6; ++k)
         EXPECT_TRUE (isLit (image, 273 + 127 * k, 46)) << "LFO " << k + 1;
 
-    processor.refreshRequested = false;
+    ASSERT_TRUE (host.settle());
     image = picture();
     for (int k = 0; k < 6; ++k)
         EXPECT_FALSE (isLit (image, 273 + 127 * k, 46)) << "LFO " << k + 1;
@@ -422,9 +477,11 @@ struct RepaintRecorder : juce::CachedComponentImage
 TEST (IndicatorTest, AnLedThatChangesIsRepaintedAtTheNextTickAndAnIdleEditorRepaintsNothing)
 {
     MainAudioProcessor processor;
+    HostRun host (processor);
     auto editor = openEditor (processor);
+    EditorTestAccess ui (*editor);
     editor->setVisible (true); // as the host shows it
-    click (editor->showLfosToggle);
+    click (ui.showLfosToggle());
     auto* recorder = new RepaintRecorder;
     editor->setCachedComponentImage (recorder);
 
@@ -446,7 +503,7 @@ TEST (IndicatorTest, AnLedThatChangesIsRepaintedAtTheNextTickAndAnIdleEditorRepa
     EXPECT_TRUE (recorder->covers (highpassLed));
     EXPECT_FALSE (recorder->covers (lowpassLed));
 
-    processor.refreshRequested = false;
+    ASSERT_TRUE (host.settle());
     recorder->clear();
     editor->timerCallback();
     EXPECT_TRUE (recorder->covers (lfo4Led)) << "the LFO LEDs go out when the engine rests";

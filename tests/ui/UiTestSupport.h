@@ -1,7 +1,8 @@
 // Helpers shared by the editor's direct tests: pictures of a dial, pixel
-// tests and synthetic mouse events.
+// tests, synthetic mouse events and audio played as a host plays it.
 #pragma once
 
+#include "shell/MainAudioProcessor.h"
 #include "ui/BrantixLookAndFeel.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -66,4 +67,56 @@ inline void click (juce::Button& button)
 {
     button.setToggleState (! button.getToggleState(), juce::sendNotificationSync);
 }
+
+// Plays silence through a processor as a host does: 48 kHz in blocks of 512,
+// with a transport that stands or plays from a chosen position.
+struct HostRun : juce::AudioPlayHead
+{
+    static constexpr double rate = 48000.0;
+    static constexpr int blockSize = 512;
+
+    explicit HostRun (MainAudioProcessor& p) : processor (p)
+    {
+        processor.setRateAndBufferSizeDetails (rate, blockSize);
+        processor.setPlayHead (this);
+        processor.prepareToPlay (rate, blockSize);
+    }
+    ~HostRun() override { processor.setPlayHead (nullptr); }
+
+    juce::Optional<PositionInfo> getPosition() const override
+    {
+        PositionInfo info;
+        info.setIsPlaying (playing);
+        info.setBpm (bpm);
+        info.setPpqPosition (ppq);
+        info.setTimeSignature (TimeSignature {});
+        return info;
+    }
+
+    void blocks (int count)
+    {
+        juce::AudioBuffer<float> buffer (2, blockSize);
+        juce::MidiBuffer midi;
+        for (int b = 0; b < count; ++b)
+        {
+            buffer.clear();
+            processor.processBlock (buffer, midi);
+            if (playing)
+                ppq += blockSize / rate * bpm / 60.0;
+        }
+    }
+
+    // Plays until the glides toward the parameters have settled; true once
+    // the engine rests (no update every frame).
+    bool settle()
+    {
+        blocks ((int) (3.0 * rate / blockSize));
+        return ! processor.getDisplay().busy;
+    }
+
+    MainAudioProcessor& processor;
+    bool playing = false;
+    double bpm = 120.0;
+    double ppq = 0.0;
+};
 } // namespace uitest
