@@ -1,5 +1,5 @@
-// The calls into the plug-in: typed wrappers over its dispatcher and its
-// parameter and process entries.
+// The calls into the plug-in: typed wrappers over its dispatcher (lifecycle,
+// identity, parameter texts, editor) and its parameter and process entries.
 
 #include <algorithm>
 #include <chrono>
@@ -9,27 +9,22 @@
 #include "VstString.h"
 #include "bzf/host/Plugin.h"
 
-namespace bzf::host {
+namespace bzf::host
+{
 
-namespace {
-
-constexpr std::size_t kStringBufferSize = 512;
-
-} // namespace
-
-VstIntPtr Plugin::dispatch(VstInt32 opcode, VstInt32 index, VstIntPtr value, void* ptr, float opt)
+VstIntPtr Plugin::dispatch (VstInt32 opcode, VstInt32 index, VstIntPtr value, void* ptr, float opt)
 {
     // After effClose the record may be freed.
     if (effect_ == nullptr || closed_)
         return 0;
-    return effect_->dispatcher(effect_, opcode, index, value, ptr, opt);
+    return effect_->dispatcher (effect_, opcode, index, value, ptr, opt);
 }
 
 void Plugin::open()
 {
-    if (!open_)
+    if (! open_)
     {
-        dispatch(effOpen);
+        dispatch (effOpen);
         open_ = true;
     }
 }
@@ -42,28 +37,28 @@ void Plugin::close()
         closeEditor();
     if (active_)
         mainsOff();
-    dispatch(effClose);
+    dispatch (effClose);
     closed_ = true;
     open_ = false;
 }
 
-void Plugin::setSampleRate(double rate)
+void Plugin::setSampleRate (double rate)
 {
     context_->sampleRate = rate;
-    dispatch(effSetSampleRate, 0, 0, nullptr, static_cast<float>(rate));
+    dispatch (effSetSampleRate, 0, 0, nullptr, static_cast<float> (rate));
 }
 
-void Plugin::setBlockSize(int frames)
+void Plugin::setBlockSize (int frames)
 {
     context_->blockSize = frames;
-    dispatch(effSetBlockSize, 0, frames);
+    dispatch (effSetBlockSize, 0, frames);
 }
 
 void Plugin::mainsOn()
 {
-    if (!active_)
+    if (! active_)
     {
-        dispatch(effMainsChanged, 0, 1);
+        dispatch (effMainsChanged, 0, 1);
         active_ = true;
     }
 }
@@ -74,16 +69,16 @@ void Plugin::mainsOff()
     {
         if (processing_)
             stopProcess();
-        dispatch(effMainsChanged, 0, 0);
+        dispatch (effMainsChanged, 0, 0);
         active_ = false;
     }
 }
 
 void Plugin::startProcess()
 {
-    if (!processing_)
+    if (! processing_)
     {
-        dispatch(effStartProcess);
+        dispatch (effStartProcess);
         processing_ = true;
     }
 }
@@ -92,141 +87,126 @@ void Plugin::stopProcess()
 {
     if (processing_)
     {
-        dispatch(effStopProcess);
+        dispatch (effStopProcess);
         processing_ = false;
     }
 }
 
-std::string Plugin::getString(VstInt32 opcode, VstInt32 index)
+std::string Plugin::getString (VstInt32 opcode, VstInt32 index)
 {
     // Plug-ins often write past the documented limits (8 characters for
     // parameter text), so the buffer is far larger than any of them.
     char buf[kStringBufferSize];
-    std::memset(buf, 0, sizeof(buf));
-    dispatch(opcode, index, 0, buf);
-    buf[sizeof(buf) - 1] = '\0';
-    return std::string(buf);
+    std::memset (buf, 0, sizeof (buf));
+    dispatch (opcode, index, 0, buf);
+    buf[sizeof (buf) - 1] = '\0';
+    return std::string (buf);
 }
 
-std::string Plugin::effectName() { return getString(effGetEffectName); }
-std::string Plugin::vendorString() { return getString(effGetVendorString); }
-std::string Plugin::productString() { return getString(effGetProductString); }
-VstIntPtr Plugin::vendorVersion() { return dispatch(effGetVendorVersion); }
-VstIntPtr Plugin::vstVersion() { return dispatch(effGetVstVersion); }
-VstIntPtr Plugin::plugCategory() { return dispatch(effGetPlugCategory); }
-VstIntPtr Plugin::tailSize() { return dispatch(effGetTailSize); }
-
-VstIntPtr Plugin::canDo(const std::string& what)
+std::string Plugin::effectName()
 {
-    std::vector<char> buf(what.begin(), what.end());
-    buf.push_back('\0');
-    return dispatch(effCanDo, 0, 0, buf.data());
+    return getString (effGetEffectName);
 }
 
-float Plugin::parameter(int index)
+std::string Plugin::vendorString()
+{
+    return getString (effGetVendorString);
+}
+
+std::string Plugin::productString()
+{
+    return getString (effGetProductString);
+}
+
+VstIntPtr Plugin::vendorVersion()
+{
+    return dispatch (effGetVendorVersion);
+}
+
+VstIntPtr Plugin::vstVersion()
+{
+    return dispatch (effGetVstVersion);
+}
+
+VstIntPtr Plugin::plugCategory()
+{
+    return dispatch (effGetPlugCategory);
+}
+
+VstIntPtr Plugin::tailSize()
+{
+    return dispatch (effGetTailSize);
+}
+
+VstIntPtr Plugin::canDo (const std::string& what)
+{
+    std::vector<char> buf (what.begin(), what.end());
+    buf.push_back ('\0');
+    return dispatch (effCanDo, 0, 0, buf.data());
+}
+
+float Plugin::parameter (int index)
 {
     if (closed_ || index < 0 || index >= numParams() || effect_->getParameter == nullptr)
         return 0.0f;
-    return effect_->getParameter(effect_, index);
+    return effect_->getParameter (effect_, index);
 }
 
-void Plugin::setParameter(int index, float value)
+void Plugin::setParameter (int index, float value)
 {
     if (closed_ || index < 0 || index >= numParams() || effect_->setParameter == nullptr)
         return;
-    effect_->setParameter(effect_, index, value);
+    effect_->setParameter (effect_, index, value);
 }
 
-std::string Plugin::parameterName(int index)
+std::string Plugin::parameterName (int index)
 {
-    return index >= 0 && index < numParams() ? getString(effGetParamName, index) : std::string();
+    return index >= 0 && index < numParams() ? getString (effGetParamName, index) : std::string();
 }
 
-std::string Plugin::parameterLabel(int index)
+std::string Plugin::parameterLabel (int index)
 {
-    return index >= 0 && index < numParams() ? getString(effGetParamLabel, index) : std::string();
+    return index >= 0 && index < numParams() ? getString (effGetParamLabel, index) : std::string();
 }
 
-std::string Plugin::parameterDisplay(int index)
+std::string Plugin::parameterDisplay (int index)
 {
-    return index >= 0 && index < numParams() ? getString(effGetParamDisplay, index) : std::string();
+    return index >= 0 && index < numParams() ? getString (effGetParamDisplay, index) : std::string();
 }
 
-std::vector<std::uint8_t> Plugin::chunk(bool program)
+bool Plugin::setBypass (bool bypass)
 {
-    const std::unique_lock<std::shared_mutex> lock(chunkMutex_);
-    void* data = nullptr;
-    const VstIntPtr size = dispatch(effGetChunk, program ? 1 : 0, 0, &data);
-    if (size <= 0 || data == nullptr)
-        return {};
-    const auto* bytes = static_cast<const std::uint8_t*>(data);
-    return std::vector<std::uint8_t>(bytes, bytes + size);
+    return dispatch (effSetBypass, 0, bypass ? 1 : 0) != 0;
 }
 
-VstIntPtr Plugin::setChunk(const std::vector<std::uint8_t>& data, bool program)
+bool Plugin::setProcessPrecision (int precision)
 {
-    // Plug-ins take a non-const pointer; give them a copy.
-    std::vector<std::uint8_t> copy(data);
-    if (copy.empty())
-        copy.push_back(0);
-    const std::shared_lock<std::shared_mutex> lock(chunkMutex_);
-    return dispatch(effSetChunk, program ? 1 : 0, static_cast<VstIntPtr>(data.size()), copy.data());
+    return dispatch (effSetProcessPrecision, 0, precision) != 0;
 }
 
-int Plugin::program() { return static_cast<int>(dispatch(effGetProgram)); }
-void Plugin::setProgram(int index) { dispatch(effSetProgram, 0, index); }
-std::string Plugin::programName() { return getString(effGetProgramName); }
-
-void Plugin::setProgramName(const std::string& name)
-{
-    char buf[kStringBufferSize];
-    copyString(buf, name.c_str(), kVstMaxProgNameLen + 1);
-    dispatch(effSetProgramName, 0, 0, buf);
-}
-
-std::optional<std::string> Plugin::programNameIndexed(int index)
-{
-    char buf[kStringBufferSize];
-    std::memset(buf, 0, sizeof(buf));
-    if (dispatch(effGetProgramNameIndexed, index, -1, buf) == 0)
-        return std::nullopt;
-    buf[sizeof(buf) - 1] = '\0';
-    return std::string(buf);
-}
-
-bool Plugin::setBypass(bool bypass)
-{
-    return dispatch(effSetBypass, 0, bypass ? 1 : 0) != 0;
-}
-
-bool Plugin::setProcessPrecision(int precision)
-{
-    return dispatch(effSetProcessPrecision, 0, precision) != 0;
-}
-
-void Plugin::processReplacing(float** inputs, float** outputs, int frames)
+void Plugin::processReplacing (float** inputs, float** outputs, int frames)
 {
     if (closed_ || frames <= 0)
         return;
-    frames = std::min(frames, context_->blockSize);
+    frames = std::min (frames, context_->blockSize);
 
-    registry::setInProcess(true);
+    registry::setInProcess (true);
     const auto start = std::chrono::steady_clock::now();
     if (effect_->processReplacing != nullptr)
     {
-        effect_->processReplacing(effect_, inputs, outputs, frames);
+        effect_->processReplacing (effect_, inputs, outputs, frames);
     }
     else if (effect_->process != nullptr)
     {
         // The old accumulating call adds to what is in the outputs.
         for (int c = 0; c < numOutputs(); ++c)
-            std::fill(outputs[c], outputs[c] + frames, 0.0f);
-        effect_->process(effect_, inputs, outputs, frames);
+            std::fill (outputs[c], outputs[c] + frames, 0.0f);
+        effect_->process (effect_, inputs, outputs, frames);
     }
-    processSeconds_ += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    registry::setInProcess(false);
+    processSeconds_ += std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count();
+    registry::setInProcess (false);
 
-    context_->advance(frames);
+    context_->advance (frames);
 }
 
 std::optional<ERect> Plugin::editorRect()
@@ -234,17 +214,17 @@ std::optional<ERect> Plugin::editorRect()
     if (closed_ || (effect_->flags & effFlagsHasEditor) == 0)
         return std::nullopt;
     ERect* rect = nullptr;
-    dispatch(effEditGetRect, 0, 0, &rect);
+    dispatch (effEditGetRect, 0, 0, &rect);
     if (rect == nullptr)
         return std::nullopt;
     return *rect;
 }
 
-bool Plugin::openEditor(void* parent)
+bool Plugin::openEditor (void* parent)
 {
     if (closed_ || editorOpen_ || (effect_->flags & effFlagsHasEditor) == 0)
         return false;
-    dispatch(effEditOpen, 0, 0, parent);
+    dispatch (effEditOpen, 0, 0, parent);
     // Many plug-ins return 0 even when the editor opened.
     editorOpen_ = true;
     return true;
@@ -254,7 +234,7 @@ void Plugin::closeEditor()
 {
     if (editorOpen_)
     {
-        dispatch(effEditClose);
+        dispatch (effEditClose);
         editorOpen_ = false;
     }
 }
@@ -262,7 +242,7 @@ void Plugin::closeEditor()
 void Plugin::editorIdle()
 {
     if (editorOpen_)
-        dispatch(effEditIdle);
+        dispatch (effEditIdle);
 }
 
 } // namespace bzf::host

@@ -3,9 +3,11 @@
 #include <mutex>
 #include <unordered_map>
 
-namespace bzf::host::registry {
+namespace bzf::host::registry
+{
 
-namespace {
+namespace
+{
 
 // Plug-ins call back with effect == nullptr from inside their entry point,
 // before the AEffect exists, so the host being loaded is kept per thread.

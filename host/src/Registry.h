@@ -4,23 +4,24 @@
 
 #include "bzf/host/Plugin.h"
 
-namespace bzf::host::registry {
+namespace bzf::host::registry
+{
 
-void add(AEffect* effect, HostContext* context);
-void remove(AEffect* effect);
+void add (AEffect* effect, HostContext* context);
+void remove (AEffect* effect);
 
 // The host of a registered effect; otherwise (a call from inside the entry
 // point, before the AEffect exists) the host this thread is loading, if any.
-HostContext* contextFor(AEffect* effect);
+HostContext* contextFor (AEffect* effect);
 
 // Makes a host the one being loaded on this thread, for the calls a
 // plug-in makes from its entry point; the previous one comes back after.
 class ScopedLoading
 {
 public:
-    explicit ScopedLoading(HostContext* context);
+    explicit ScopedLoading (HostContext* context);
     ~ScopedLoading();
-    ScopedLoading(const ScopedLoading&) = delete;
+    ScopedLoading (const ScopedLoading&) = delete;
     ScopedLoading& operator= (const ScopedLoading&) = delete;
 
 private:
@@ -29,6 +30,6 @@ private:
 
 // Whether this thread is inside a plug-in's process call.
 bool inProcess();
-void setInProcess(bool inside);
+void setInProcess (bool inside);
 
 } // namespace bzf::host::registry

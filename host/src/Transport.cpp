@@ -7,7 +7,8 @@
 
 #include "bzf/host/Plugin.h"
 
-namespace bzf::host {
+namespace bzf::host
+{
 
 double Transport::barStartPpq() const
 {
@@ -15,27 +16,27 @@ double Transport::barStartPpq() const
         return 0.0;
     const double barLength = timeSigNumerator * 4.0 / timeSigDenominator;
     // The epsilon keeps a position exactly on a bar line in that bar.
-    return std::floor(ppqPos / barLength + 1e-9) * barLength;
+    return std::floor (ppqPos / barLength + 1e-9) * barLength;
 }
 
 Transport HostContext::transport() const
 {
-    std::lock_guard<std::mutex> lock(mutex_);
+    std::lock_guard<std::mutex> lock (mutex_);
     return transport_;
 }
 
-void HostContext::setTransport(const Transport& t)
+void HostContext::setTransport (const Transport& t)
 {
-    std::lock_guard<std::mutex> lock(mutex_);
+    std::lock_guard<std::mutex> lock (mutex_);
     transport_ = t;
     transportChanged_ = true;
 }
 
-void HostContext::advance(int frames)
+void HostContext::advance (int frames)
 {
-    std::lock_guard<std::mutex> lock(mutex_);
+    std::lock_guard<std::mutex> lock (mutex_);
     Transport& t = transport_;
-    if (!t.playing || frames <= 0)
+    if (! t.playing || frames <= 0)
         return;
     t.samplePos += frames;
     if (sampleRate > 0.0)
@@ -43,9 +44,9 @@ void HostContext::advance(int frames)
     const double loopLength = t.cycleEndPpq - t.cycleStartPpq;
     if (t.looping && loopLength > 0.0 && t.ppqPos >= t.cycleEndPpq)
     {
-        t.ppqPos = t.cycleStartPpq + std::fmod(t.ppqPos - t.cycleStartPpq, loopLength);
+        t.ppqPos = t.cycleStartPpq + std::fmod (t.ppqPos - t.cycleStartPpq, loopLength);
         if (t.tempo > 0.0)
-            t.samplePos = std::round(t.ppqPos * 60.0 / t.tempo * sampleRate);
+            t.samplePos = std::round (t.ppqPos * 60.0 / t.tempo * sampleRate);
         transportChanged_ = true;
     }
 }
@@ -54,16 +55,17 @@ VstTimeInfo* HostContext::timeInfo()
 {
     // Per thread, so a plug-in's GUI and audio threads don't share one record.
     thread_local VstTimeInfo info;
-    std::lock_guard<std::mutex> lock(mutex_);
+    std::lock_guard<std::mutex> lock (mutex_);
     const Transport& t = transport_;
-    if (!t.timeInfoAvailable)
+    if (! t.timeInfoAvailable)
         return nullptr;
 
-    std::memset(&info, 0, sizeof(info));
+    std::memset (&info, 0, sizeof (info));
     info.samplePos = t.samplePos;
     info.sampleRate = sampleRate;
-    info.nanoSeconds = static_cast<double>(std::chrono::duration_cast<std::chrono::nanoseconds>(
-        std::chrono::steady_clock::now().time_since_epoch()).count());
+    info.nanoSeconds = static_cast<double> (
+        std::chrono::duration_cast<std::chrono::nanoseconds> (std::chrono::steady_clock::now().time_since_epoch())
+            .count());
     info.flags = kVstNanosValid;
     if (t.ppqValid)
     {

@@ -4,7 +4,12 @@
 #include <algorithm>
 #include <cstring>
 
-namespace bzf::host {
+namespace bzf::host
+{
+
+// The buffers plug-ins write their strings into: far beyond the documented
+// limits, which plug-ins often overrun.
+inline constexpr std::size_t kStringBufferSize = 512;
 
 // Copies src into a field of capacity bytes, cut short and always terminated.
 inline void copyString (void* dest, const char* src, std::size_t capacity)

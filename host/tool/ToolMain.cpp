@@ -13,9 +13,11 @@
  #include <shellapi.h>
 #endif
 
-namespace bzf::tool {
+namespace bzf::tool
+{
 
-namespace {
+namespace
+{
 
 #ifdef _WIN32
 // The commands take UTF-8 paths; argv would be in the ANSI code page.

@@ -5,7 +5,8 @@
 #include <string>
 #include <vector>
 
-namespace bzf::tool {
+namespace bzf::tool
+{
 
 struct Command
 {
