@@ -8,7 +8,6 @@
 
 #ifdef _WIN32
  #define WIN32_LEAN_AND_MEAN
- #define NOMINMAX
  #include <windows.h>
  #include <shellapi.h>
 #endif
