@@ -17,14 +17,7 @@ bool takeCommon(const std::vector<std::string>& args, std::size_t& i, CommonOpti
     else if (a == "--state")
         o.states.push_back(tool::optionValue(args, i));
     else if (a == "--set" && o.setsAllowed)
-    {
-        const std::string& text = tool::optionValue(args, i);
-        const auto eq = text.rfind('=');
-        if (eq == std::string::npos || eq == 0)
-            throw UsageError("bad --set '" + text + "': expected KEY=VALUE");
-        const double v = tool::parseReal("--set value for '" + text.substr(0, eq) + "'", text.substr(eq + 1), 0.0, 1.0);
-        o.sets.emplace_back(text.substr(0, eq), static_cast<float>(v));
-    }
+        o.sets.push_back(tool::parseSet(tool::optionValue(args, i)));
     else if (!a.empty() && a[0] == '-')
         return false;
     else if (o.uri.empty())

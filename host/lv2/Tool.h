@@ -28,7 +28,7 @@ struct CommonOptions
     std::string uri;
     std::string bundle;
     std::vector<std::string> states; // restored in the order given
-    std::vector<std::pair<std::string, float>> sets; // key and normalised value
+    tool::ParameterSets sets; // key and normalised value
     bool setsAllowed = true;
 };
 

@@ -1,12 +1,7 @@
 // bzf-lv2host: inspect, render through and save the state of LV2 plug-ins,
 // and open their X11 UIs, through lilv.
 
-#include <cstdio>
-#include <cstring>
-#include <exception>
-#include <string>
-#include <vector>
-
+#include "../tool/ToolMain.h"
 #include "Tool.h"
 
 namespace {
@@ -31,35 +26,13 @@ const char* kUsage =
 
 int main(int argc, char** argv)
 {
-    if (argc < 2 || std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0
-        || std::strcmp(argv[1], "help") == 0)
-    {
-        std::fputs(kUsage, argc < 2 ? stderr : stdout);
-        return argc < 2 ? 2 : 0;
-    }
-
-    const std::string command = argv[1];
-    const std::vector<std::string> args(argv + 2, argv + argc);
-    try
-    {
-        if (command == "info")
-            return bzf::lv2::runInfo(args);
-        if (command == "render")
-            return bzf::lv2::runRender(args);
-        if (command == "save-state")
-            return bzf::lv2::runSaveState(args);
-        if (command == "editor")
-            return bzf::lv2::runEditor(args);
-        throw bzf::lv2::UsageError("unknown command '" + command + "' (try: info, render, save-state, editor, --help)");
-    }
-    catch (const bzf::lv2::UsageError& e)
-    {
-        std::fprintf(stderr, "bzf-lv2host: %s\n", e.what());
-        return 2;
-    }
-    catch (const std::exception& e)
-    {
-        std::fprintf(stderr, "bzf-lv2host: %s\n", e.what());
-        return 1;
-    }
+    using namespace bzf::lv2;
+    return bzf::tool::runTool({ "bzf-lv2host",
+                                kUsage,
+                                { { "info", runInfo },
+                                  { "render", runRender },
+                                  { "save-state", runSaveState },
+                                  { "editor", runEditor } },
+                                true }, // an unknown command is a usage error here
+                              argc, argv);
 }

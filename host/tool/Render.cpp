@@ -16,10 +16,7 @@ namespace bzf::tool {
 
 namespace {
 
-constexpr long kMaxBlock = 65536;
 constexpr double kProgressAboveSeconds = 10.0;
-constexpr double kMinTempo = 10.0;
-constexpr double kMaxTempo = 999.0;
 
 struct Options
 {

@@ -64,25 +64,11 @@ private:
 
 int runEditor(const std::vector<std::string>& args)
 {
-    std::string bundle, from;
-    ParameterSets sets;
+    PluginOptions o;
     for (std::size_t i = 0; i < args.size(); ++i)
-    {
-        const std::string& a = args[i];
-        auto value = [&]() -> const std::string& { return tool::optionValue(args, i); };
-        if (a == "--state")
-            from = value();
-        else if (a == "--set")
-            sets.push_back(parseSet(value()));
-        else if (!a.empty() && a[0] == '-')
-            throw UsageError("unknown option '" + a + "'");
-        else if (bundle.empty())
-            bundle = a;
-        else
-            throw UsageError("unexpected argument '" + a + "'");
-    }
-    if (bundle.empty())
-        throw UsageError("editor needs a bundle path");
+        if (!takePluginOption(args, i, o))
+            throw UsageError("unknown option '" + args[i] + "'");
+    requireBundle(o, "editor");
 #if !defined(_WIN32)
     const char* display = std::getenv("DISPLAY");
     if (display == nullptr || *display == '\0')
@@ -90,19 +76,17 @@ int runEditor(const std::vector<std::string>& args)
 #endif
     prepareXlib();
 
-    auto plugin = Vst3Plugin::load(bundle);
-    if (!from.empty())
-        loadStateFile(*plugin, from);
-    applySets(*plugin, sets);
+    auto plugin = Vst3Plugin::load(o.bundle);
+    applyPluginOptions(*plugin, o);
     if (juce::Desktop::getInstance().getDisplays().displays.isEmpty())
         throw HostError("the editor needs a display and none is connected");
 
     auto& p = plugin->instance();
     if (!p.hasEditor())
-        throw HostError("'" + bundle + "' has no editor");
+        throw HostError("'" + o.bundle + "' has no editor");
     auto* editor = p.createEditorIfNeeded();
     if (editor == nullptr)
-        throw HostError("'" + bundle + "' did not create its editor");
+        throw HostError("'" + o.bundle + "' did not create its editor");
     const auto before = editor->getLocalBounds();
 
     auto window = std::make_unique<HostWindow>();

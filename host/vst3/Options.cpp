@@ -11,13 +11,33 @@
 
 namespace bzf::vst3 {
 
-std::pair<std::string, float> parseSet(const std::string& text)
+bool takePluginOption(const std::vector<std::string>& args, std::size_t& i, PluginOptions& o)
 {
-    const auto eq = text.rfind('=');
-    if (eq == std::string::npos || eq == 0)
-        throw UsageError("bad --set '" + text + "': expected KEY=VALUE");
-    const double v = tool::parseReal("--set value for '" + text.substr(0, eq) + "'", text.substr(eq + 1), 0.0, 1.0);
-    return { text.substr(0, eq), static_cast<float>(v) };
+    const std::string& a = args[i];
+    if (a == "--state")
+        o.state = tool::optionValue(args, i);
+    else if (a == "--set")
+        o.sets.push_back(tool::parseSet(tool::optionValue(args, i)));
+    else if (!a.empty() && a[0] == '-')
+        return false;
+    else if (o.bundle.empty())
+        o.bundle = a;
+    else
+        throw UsageError("unexpected argument '" + a + "'");
+    return true;
+}
+
+void requireBundle(const PluginOptions& o, const char* command)
+{
+    if (o.bundle.empty())
+        throw UsageError(std::string(command) + " needs a bundle path");
+}
+
+void applyPluginOptions(Vst3Plugin& plugin, const PluginOptions& o)
+{
+    if (!o.state.empty())
+        loadStateFile(plugin, o.state);
+    applySets(plugin, o.sets);
 }
 
 void applySets(Vst3Plugin& plugin, const ParameterSets& sets)

@@ -17,34 +17,17 @@ namespace {
 
 struct Options
 {
-    std::string bundle;
+    PluginOptions plugin;
     tool::RenderOptions render;
-    std::string state;
-    ParameterSets sets;
 };
 
 Options parse(const std::vector<std::string>& args)
 {
     Options o;
     for (std::size_t i = 0; i < args.size(); ++i)
-    {
-        if (tool::takeRenderOption(args, i, o.render))
-            continue;
-        const std::string& a = args[i];
-        auto value = [&]() -> const std::string& { return tool::optionValue(args, i); };
-        if (a == "--state")
-            o.state = value();
-        else if (a == "--set")
-            o.sets.push_back(parseSet(value()));
-        else if (!a.empty() && a[0] == '-')
-            throw UsageError("unknown option '" + a + "'");
-        else if (o.bundle.empty())
-            o.bundle = a;
-        else
-            throw UsageError("unexpected argument '" + a + "'");
-    }
-    if (o.bundle.empty())
-        throw UsageError("render needs a bundle path");
+        if (!tool::takeRenderOption(args, i, o.render) && !takePluginOption(args, i, o.plugin))
+            throw UsageError("unknown option '" + args[i] + "'");
+    requireBundle(o.plugin, "render");
     if (o.render.out.empty())
         throw UsageError("render needs --out FILE");
     return o;
@@ -105,15 +88,13 @@ int runRender(const std::vector<std::string>& args)
     tool::TempOutput output(o.render.out);
 
     const int block = static_cast<int>(o.render.block);
-    auto plugin = Vst3Plugin::load(o.bundle, rate, block);
+    auto plugin = Vst3Plugin::load(o.plugin.bundle, rate, block);
     auto& p = plugin->instance();
-    if (!o.state.empty())
-        loadStateFile(*plugin, o.state);
-    applySets(*plugin, o.sets);
+    applyPluginOptions(*plugin, o.plugin);
 
     const int numOut = p.getTotalNumOutputChannels();
     if (numOut <= 0)
-        throw HostError("module '" + o.bundle + "' has no audio outputs");
+        throw HostError("module '" + o.plugin.bundle + "' has no audio outputs");
     source.checkFits(numOut);
 
     Transport transport(rate, o.render.playTempo);

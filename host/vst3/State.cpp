@@ -11,40 +11,29 @@ namespace bzf::vst3 {
 
 int runSaveState(const std::vector<std::string>& args)
 {
-    std::string bundle, from, out;
-    ParameterSets sets;
+    PluginOptions o;
+    std::string out;
     for (std::size_t i = 0; i < args.size(); ++i)
     {
-        const std::string& a = args[i];
-        auto value = [&]() -> const std::string& { return tool::optionValue(args, i); };
-        if (a == "--state")
-            from = value();
-        else if (a == "--out")
-            out = value();
-        else if (a == "--set")
-            sets.push_back(parseSet(value()));
-        else if (!a.empty() && a[0] == '-')
-            throw UsageError("unknown option '" + a + "'");
-        else if (bundle.empty())
-            bundle = a;
+        if (takePluginOption(args, i, o))
+            continue;
+        if (args[i] == "--out")
+            out = tool::optionValue(args, i);
         else
-            throw UsageError("unexpected argument '" + a + "'");
+            throw UsageError("unknown option '" + args[i] + "'");
     }
-    if (bundle.empty())
-        throw UsageError("save-state needs a bundle path");
+    requireBundle(o, "save-state");
     if (out.empty())
         throw UsageError("save-state needs --out FILE");
 
     tool::TempOutput output(out);
-    auto plugin = Vst3Plugin::load(bundle);
-    if (!from.empty())
-        loadStateFile(*plugin, from);
-    applySets(*plugin, sets);
+    auto plugin = Vst3Plugin::load(o.bundle);
+    applyPluginOptions(*plugin, o);
     // The wrapper's tail (its bypass switch) stays behind: the file is what
     // the plug-in's own state is, the same in every format.
     const auto document = plugin->settingsDocument();
     if (document.empty())
-        throw HostError("'" + bundle + "' gave no state");
+        throw HostError("'" + o.bundle + "' gave no state");
     {
         std::ofstream file(output.path(), std::ios::binary | std::ios::trunc);
         file.write(reinterpret_cast<const char*>(document.data()), static_cast<std::streamsize>(document.size()));
@@ -53,7 +42,8 @@ int runSaveState(const std::vector<std::string>& args)
             throw HostError("cannot write state '" + out + "'");
     }
     output.commit();
-    std::printf("saved the settings document of %s (%zu bytes) to %s\n", bundle.c_str(), document.size(), out.c_str());
+    std::printf("saved the settings document of %s (%zu bytes) to %s\n", o.bundle.c_str(), document.size(),
+                out.c_str());
     return 0;
 }
 

@@ -3,7 +3,6 @@
 #pragma once
 
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "Commands.h"
@@ -12,6 +11,7 @@ namespace bzf::vst3 {
 
 class Vst3Plugin;
 
+using tool::ParameterSets;
 using tool::UsageError;
 using HostError = host::HostError;
 
@@ -20,9 +20,23 @@ int runRender(const std::vector<std::string>& args);
 int runSaveState(const std::vector<std::string>& args);
 int runEditor(const std::vector<std::string>& args);
 
-// --set KEY=VALUE as the VST2 tool reads it: a key and a normalised value.
-using ParameterSets = std::vector<std::pair<std::string, float>>;
-std::pair<std::string, float> parseSet(const std::string& text);
+// What render, save-state and editor take besides their own options: the
+// bundle, one --state file and --set edits.
+struct PluginOptions
+{
+    std::string bundle;
+    std::string state; // loaded before the --set edits
+    ParameterSets sets;
+};
+
+// Takes args[i] (and its value, moving i onto it) when it is the bundle,
+// --state or --set; false for any other option. Throws UsageError on a bad
+// value or a second bundle.
+bool takePluginOption(const std::vector<std::string>& args, std::size_t& i, PluginOptions& o);
+// Throws UsageError naming the command when the bundle is missing.
+void requireBundle(const PluginOptions& o, const char* command);
+// The --state file, then the --set edits.
+void applyPluginOptions(Vst3Plugin& plugin, const PluginOptions& o);
 
 // Resolves every key (index, name, parameter ID) before setting any; throws
 // UsageError on an unknown one.
