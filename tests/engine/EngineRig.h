@@ -10,6 +10,10 @@
 #include <cstdint>
 #include <vector>
 
+#if defined(__SSE__) || defined(_M_X64)
+#include <xmmintrin.h>
+#endif
+
 namespace engine_test
 {
 
@@ -18,6 +22,31 @@ inline float entry (int index, int steps)
 {
     return (float) index / (float) (steps - 1);
 }
+
+// Flushes denormals to zero while it lives, as the processor does around
+// every block: without it, decaying filter states differ from the plug-in's.
+class ScopedFlushToZero
+{
+public:
+#if defined(__SSE__) || defined(_M_X64)
+    ScopedFlushToZero() : saved (_mm_getcsr()) { _mm_setcsr (saved | 0x8040); }  // FTZ and DAZ
+    ~ScopedFlushToZero() { _mm_setcsr (saved); }
+
+private:
+    unsigned int saved;
+#elif defined(__aarch64__)
+    ScopedFlushToZero()
+    {
+        asm volatile ("mrs %0, fpcr" : "=r"(saved));
+        const std::uint64_t flushing = saved | (1ull << 24);
+        asm volatile ("msr fpcr, %0" : : "r"(flushing));
+    }
+    ~ScopedFlushToZero() { asm volatile ("msr fpcr, %0" : : "r"(saved)); }
+
+private:
+    std::uint64_t saved;
+#endif
+};
 
 struct EngineRig
 {
@@ -64,6 +93,7 @@ struct EngineRig
         while (done < frames)
         {
             const int n = std::min (blockSize, frames - done);
+            const ScopedFlushToZero flushToZero;
             engine.beginBlock (n, head, rate);
             for (int i = 0; i < n; ++i)
             {
