@@ -71,11 +71,12 @@ TEST (DriverGlide, FreshInstanceGlidesTheLowpassUpAndThenRests)
 {
     ProbeProcessor p;
     prepare (p, 48000.0);
+    const auto& state = p.getEngine().inspect();
 
     // One time constant (20 ms) in, the lowpass is about 63 % of the way up
     // from 5 Hz to its default of 40 kHz.
     silence (p, 960);
-    EXPECT_NEAR (float (p.lpFreqSmoother.current), 1.0f - std::exp (-1.0f), 0.01f);
+    EXPECT_NEAR (state.lpFreqSmoother.current, 1.0f - std::exp (-1.0f), 0.01f);
 
     // 2^16 frames plus a little: the glide, then only the counter's wrap.
     silence (p, 66000 - 960);
@@ -86,9 +87,9 @@ TEST (DriverGlide, FreshInstanceGlidesTheLowpassUpAndThenRests)
     EXPECT_NEAR (seconds, 0.17, 0.005) << glide << " frames of per-frame updates";
     EXPECT_EQ (p.updatesFrom (glide), std::vector<long> { 65535 }) << "after the glide only the periodic refresh";
 
-    EXPECT_LE (std::abs (float (p.lpFreqSmoother.target) - float (p.lpFreqSmoother.current)), 0.0002f);
-    EXPECT_EQ (float (p.lpFreqSmoother.target), 1.0f);
-    EXPECT_EQ (float (p.hpFreqSmoother.current), 0.0f);
+    EXPECT_LE (std::abs (state.lpFreqSmoother.target - state.lpFreqSmoother.current), 0.0002f);
+    EXPECT_EQ (state.lpFreqSmoother.target, 1.0f);
+    EXPECT_EQ (state.hpFreqSmoother.current, 0.0f);
 }
 
 // The four parameters that glide are watched per frame.
@@ -110,6 +111,7 @@ TEST_P (WatchedAutomation, RefreshesAtTheNextFrameAndGlides)
     const auto c = GetParam();
     ProbeProcessor p;
     prepare (p, 48000.0);
+    const auto& state = p.getEngine().inspect();
     settle (p);
 
     auto& parameter = byId (p, c.id);
@@ -122,10 +124,10 @@ TEST_P (WatchedAutomation, RefreshesAtTheNextFrameAndGlides)
     EXPECT_LE (updates.front(), changedAt + 1);
 
     const std::string id = c.id;
-    const float target = id == "hp_freq"   ? p.hpFreqSmoother.target
-                         : id == "lp_freq" ? p.lpFreqSmoother.target
-                         : id == "hp_reso" ? p.hpResoSmoother.target
-                                           : p.lpResoSmoother.target;
+    const float target = id == "hp_freq"   ? state.hpFreqSmoother.target
+                         : id == "lp_freq" ? state.lpFreqSmoother.target
+                         : id == "hp_reso" ? state.hpResoSmoother.target
+                                           : state.lpResoSmoother.target;
     EXPECT_EQ (target, c.value);
 
     // It keeps refreshing every frame while the follower glides.
@@ -160,6 +162,7 @@ TEST_P (UnwatchedAutomation, TakesEffectAtTheNextFrame)
     const auto c = GetParam();
     ProbeProcessor p;
     prepare (p, 48000.0);
+    const auto& state = p.getEngine().inspect();
     hostWrite (*p.hpFreq, positionOf (1000.0));
     hostWrite (*p.lpFreq, positionOf (1000.0));
     hostWrite (*p.hpMode, choice (c.hpSlopeBefore));
@@ -179,7 +182,7 @@ TEST_P (UnwatchedAutomation, TakesEffectAtTheNextFrame)
     EXPECT_EQ (p.updatesFrom (changedAt).front(), changedAt) << "the refresh comes before the next frame";
     // The switch crossfades over 10 ms (480 frames) from the next frame on.
     EXPECT_LT (after.left[0], 1.0f) << "the first frame after the change moves toward the new setting";
-    EXPECT_FALSE (p.crossfade.isActive()) << "the crossfade is over within the block";
+    EXPECT_FALSE (state.crossfade.isActive()) << "the crossfade is over within the block";
     const auto settled = render (p, dc, dc, 512);
     EXPECT_LT (std::abs (settled.left.back() - after.left.back()), 1e-3f) << "the new setting alone after the fade";
 }
@@ -197,6 +200,7 @@ TEST (SlopeSwitches, WritesEveryFrameGiveOneCrossfadeAtATime)
 {
     ProbeProcessor p;
     prepare (p, 48000.0);
+    const auto& state = p.getEngine().inspect();
     silence (p, 20000);
 
     const std::vector<float> frame (1, 0.25f);
@@ -206,14 +210,14 @@ TEST (SlopeSwitches, WritesEveryFrameGiveOneCrossfadeAtATime)
     {
         hostWrite (*p.lpMode, choice (1 + n % 4));
         render (p, frame, frame, 1);
-        fadesStarted += p.crossfade.isActive() && ! wasFading ? 1 : 0;
-        wasFading = p.crossfade.isActive();
+        fadesStarted += state.crossfade.isActive() && ! wasFading ? 1 : 0;
+        wasFading = state.crossfade.isActive();
     }
     EXPECT_EQ (fadesStarted, 10) << "one 10 ms crossfade after the other";
 
     silence (p, 960);
-    EXPECT_FALSE (p.crossfade.isActive());
-    EXPECT_EQ (p.chain.lpOrder, 8) << "the last value written, \"48 dB/oct\", is in force";
+    EXPECT_FALSE (state.crossfade.isActive());
+    EXPECT_EQ (state.chain.lpOrder, 8) << "the last value written, \"48 dB/oct\", is in force";
 }
 
 // Indexes without a filter type pass the audio untouched, whatever the
@@ -307,10 +311,11 @@ TEST (GrungeLadderMode, RawResonanceReachesTheLadderAtOnce)
 {
     ProbeProcessor p;
     prepare (p, 48000.0);
+    const auto& state = p.getEngine().inspect();
     hostWrite (*p.filtMode, choice (1));
     hostWrite (*p.hpFreq, positionOf (300.0));
     settle (p);
-    const float frozen = p.hpResoSmoother.current;
+    const float frozen = state.hpResoSmoother.current;
 
     const long changedAt = p.frame;
     hostWrite (*p.hpReso, 0.8f);
@@ -319,13 +324,13 @@ TEST (GrungeLadderMode, RawResonanceReachesTheLadderAtOnce)
 
     const double hpDrive = (double) p.hpReso->get();
     const double lpDrive = (double) p.lpReso->get();
-    EXPECT_DOUBLE_EQ (p.chain.hpLadder.drive, 15.0 * std::pow (hpDrive, 4.0));
-    EXPECT_DOUBLE_EQ (p.chain.lpLadder.drive, 80.0 * std::pow (lpDrive, 4.0));
+    EXPECT_DOUBLE_EQ (state.chain.hpLadder.drive, 15.0 * std::pow (hpDrive, 4.0));
+    EXPECT_DOUBLE_EQ (state.chain.lpLadder.drive, 80.0 * std::pow (lpDrive, 4.0));
     EXPECT_LE (p.updatesFrom (changedAt).front(), changedAt + 1);
 
     silence (p, 3000);
-    EXPECT_EQ (float (p.hpResoSmoother.current), frozen) << "the resonance follower does not move in this mode";
-    EXPECT_EQ (float (p.hpResoSmoother.target), p.hpReso->get());
+    EXPECT_EQ (state.hpResoSmoother.current, frozen) << "the resonance follower does not move in this mode";
+    EXPECT_EQ (state.hpResoSmoother.target, p.hpReso->get());
     EXPECT_EQ (perFrameRun (p, changedAt + 1), p.frame - (changedAt + 1))
         << "the frozen follower is away from its target, so updates run every frame";
 }

@@ -30,17 +30,6 @@ struct FakePlayHead : juce::AudioPlayHead
     }
 };
 
-// Counts the engine's control updates.
-struct CountingProcessor : MainAudioProcessor
-{
-    int updates = 0;
-    void updateEngine() override
-    {
-        ++updates;
-        MainAudioProcessor::updateEngine();
-    }
-};
-
 inline void set (juce::AudioParameterFloatBrantix* p, float value)
 {
     static_cast<juce::AudioProcessorParameter&> (*p).setValueNotifyingHost (value);

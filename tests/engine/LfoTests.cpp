@@ -86,11 +86,11 @@ TEST (Lfo, RateGivesIncrementsAndStopsWithoutAValidRate)
 
     lfo.setRate (2, 48000.0f, -1.0f);
     EXPECT_EQ (lfo.increment, 0.0f);
-    EXPECT_EQ (lfo.shape.load(), 2);
+    EXPECT_EQ (lfo.shape, 2);
 
     lfo.setRate (2, 0.0f, 1.0f);
     EXPECT_EQ (lfo.increment, 0.0f);
-    EXPECT_EQ (lfo.outputSmoother.step.load(), 1.0e20f);
+    EXPECT_EQ (lfo.outputSmoother.step, 1.0e20f);
 }
 
 // The editor looks at LFO outputs; looking must never change the sound.
@@ -106,10 +106,10 @@ TEST (Lfo, LookingAtASmoothedShapeLeavesItAlone)
         lfo.outputSmoother.target = -0.5f;
 
         EXPECT_EQ (lfo.peekOutput(), 0.25f);
-        EXPECT_EQ (lfo.outputSmoother.target.load(), -0.5f) << "shape " << shape;
+        EXPECT_EQ (lfo.outputSmoother.target, -0.5f) << "shape " << shape;
 
         EXPECT_EQ (lfo.getOutput(), 0.25f);
-        EXPECT_NE (lfo.outputSmoother.target.load(), -0.5f) << "the engine's read sets the target";
+        EXPECT_NE (lfo.outputSmoother.target, -0.5f) << "the engine's read sets the target";
     }
 }
 
