@@ -53,23 +53,14 @@ private:
     std::int64_t samples = 0;
 };
 
-// Keeps the count of frames in which every filter design moved, for the
-// processors that move the filters (see below); -1 when not kept.
-class BenchProcessor : public MainAudioProcessor
-{
-public:
-    std::int64_t framesAllMoved = -1;
-};
-
 // Moves both cutoffs and both resonances: writes new values of the four
 // parameters every `writeInterval` frames, along slow sines. The glides chase
 // the new targets, so every frame moves all four followers.
-class ModulatedProcessor : public BenchProcessor
+class ModulatedProcessor : public MainAudioProcessor
 {
 public:
     explicit ModulatedProcessor (int framesPerWrite) : writeInterval (framesPerWrite)
     {
-        framesAllMoved = 0;
         // Sines of different periods; 16 KiB stays in the first-level cache.
         for (size_t i = 0; i < tableSize; ++i)
         {
@@ -79,22 +70,30 @@ public:
         }
     }
 
-    juce::StereoSample processStereoSample (juce::StereoSample input) override
+    // Frame by frame through the product's own frame loop, writing before
+    // the frames that are due, as automation arriving mid-block would.
+    void processFrames (float* const* channels, int numFrames, int ins, int outs) override
     {
-        if (--framesToWrite <= 0)
+        for (int i = 0; i < numFrames; ++i)
         {
-            framesToWrite = writeInterval;
-            const auto& values = table[position];
-            position = (position + 1) & (tableSize - 1);
-            write (*hpFreq, values[0]);
-            write (*lpFreq, values[1]);
-            write (*hpReso, values[2]);
-            write (*lpReso, values[3]);
-        }
+            if (--framesToWrite <= 0)
+            {
+                framesToWrite = writeInterval;
+                const auto& values = table[position];
+                position = (position + 1) & (tableSize - 1);
+                write (*hpFreq, values[0]);
+                write (*lpFreq, values[1]);
+                write (*hpReso, values[2]);
+                write (*lpReso, values[3]);
+            }
 
-        countMovement();
-        return MainAudioProcessor::processStereoSample (input);
+            float* frame[2] { channels[0] + i, channels[1] + i };
+            processFramesDirectly (frame, 1, ins, outs);
+            countMovement();
+        }
     }
+
+    std::int64_t framesAllMoved = 0;
 
 private:
     // As a host's automation arrives: announced to the processor's listeners.
@@ -133,6 +132,17 @@ private:
     std::array<double, 6> last {};
     std::array<double, 2> lastLadder {};
 };
+
+// Frames in which every filter design moved, for the processors that count them; -1 otherwise.
+std::int64_t framesAllMoved (const MainAudioProcessor&)
+{
+    return -1;
+}
+
+std::int64_t framesAllMoved (const ModulatedProcessor& processor)
+{
+    return processor.framesAllMoved;
+}
 
 // CPU time of this thread: other work on a shared machine does not count.
 double threadCpuSeconds()
@@ -188,7 +198,7 @@ void runCase (benchmark::State& state, Processor& processor, BeforeBlock&& befor
         processOneBlock();
 
     const auto updatesBefore = processor.getEngine().updateCount();
-    const auto movedBefore = processor.framesAllMoved;
+    const auto movedBefore = framesAllMoved (processor);
     std::int64_t frames = 0;
     const double cpuStart = threadCpuSeconds();
 
@@ -208,15 +218,15 @@ void runCase (benchmark::State& state, Processor& processor, BeforeBlock&& befor
         state.counters["ns_per_frame"] = cpuSeconds * 1.0e9 / (double) frames;
         state.counters["realtime_x"] = (double) frames / sampleRate / cpuSeconds;
         state.counters["updates_per_frame"] = (double) (processor.getEngine().updateCount() - updatesBefore) / (double) frames;
-        if (processor.framesAllMoved >= 0)
-            state.counters["all_moved_per_frame"] = (double) (processor.framesAllMoved - movedBefore) / (double) frames;
+        if (movedBefore >= 0)
+            state.counters["all_moved_per_frame"] = (double) (framesAllMoved (processor) - movedBefore) / (double) frames;
     }
 }
 
 // (a) Default settings, nothing moving.
 void idleDefaults (benchmark::State& state)
 {
-    auto processor = std::make_unique<BenchProcessor>();
+    auto processor = std::make_unique<MainAudioProcessor>();
     runCase (state, *processor, [] (std::int64_t) {});
 }
 
@@ -224,7 +234,7 @@ void idleDefaults (benchmark::State& state)
 // frames, sooner than a glide settles, so it is always on its way.
 void cutoffGlide (benchmark::State& state)
 {
-    auto processor = std::make_unique<BenchProcessor>();
+    auto processor = std::make_unique<MainAudioProcessor>();
     auto& lpFreq = *processor->lpFreq;
     const int blocksPerJump = std::max (1, 4096 / (int) state.range (0));
     runCase (state, *processor,
@@ -263,7 +273,7 @@ void modulatedGrungeLadder (benchmark::State& state)
 // the host playing at 120 bpm. No parameter is written while measuring.
 void lfosAndSequencer (benchmark::State& state)
 {
-    auto processor = std::make_unique<BenchProcessor>();
+    auto processor = std::make_unique<MainAudioProcessor>();
     auto& p = *processor;
     setParameter (*p.hpMode, choiceValue (4));
     setParameter (*p.lpMode, choiceValue (4));

@@ -43,12 +43,10 @@ void ButterworthFilter::setup (double sampleRate, double frequency, std::uint32_
     // need it.
     for (auto j = sections; j < previousSections; ++j)
     {
-        damping[j] = 0.0;
-        normaliser[j] = 0.0;
-        s1Left[j] = 0.0;
-        s2Left[j] = 0.0;
-        s1Right[j] = 0.0;
-        s2Right[j] = 0.0;
+        damping[j] = {};
+        normaliser[j] = {};
+        s1[j] = {};
+        s2[j] = {};
     }
 
     // Section i's damping R is sin (pi (2i + 1) / (4 sections)): one section
@@ -63,8 +61,10 @@ void ButterworthFilter::setup (double sampleRate, double frequency, std::uint32_
     for (std::uint32_t i = 0; i < sections; ++i)
     {
         const double r = sectionSines[i];
-        damping[i] = 2.0 * r + k;
-        normaliser[i] = 1.0 / (1.0 + 2.0 * r * k + k * k);
+        const double d = 2.0 * r + k;
+        const double n = 1.0 / (1.0 + 2.0 * r * k + k * k);
+        damping[i] = { d, d };
+        normaliser[i] = { n, n };
     }
 
     if (hasFirstOrder)

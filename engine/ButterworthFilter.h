@@ -35,14 +35,24 @@ public:
     double cutoff = 0.0;
     double k = 0.0;  // integrator gain g = tan (pi cutoff / rate)
 
+    // Left and right side by side: the two lanes of a register.
+    struct alignas (16) Lanes
+    {
+        double left = 0.0;
+        double right = 0.0;
+
+        bool operator== (const Lanes& other) const noexcept { return left == other.left && right == other.right; }
+    };
+
     // Per section: 2R + g, where R is the section's damping, and
-    // 1 / (1 + 2Rg + g^2), the solution of the section's implicit loop.
-    std::array<double, maxSections> damping {};
-    std::array<double, maxSections> normaliser {};
-    std::array<double, maxSections> s1Left {};
-    std::array<double, maxSections> s2Left {};
-    std::array<double, maxSections> s1Right {};
-    std::array<double, maxSections> s2Right {};
+    // 1 / (1 + 2Rg + g^2), the solution of the section's implicit loop; the
+    // same value in both lanes.
+    std::array<Lanes, maxSections> damping {};
+    std::array<Lanes, maxSections> normaliser {};
+
+    // Each section's two integrator states.
+    std::array<Lanes, maxSections> s1 {};
+    std::array<Lanes, maxSections> s2 {};
 
     double firstGain = 0.0;
     double firstPole = 0.0;
@@ -52,6 +62,9 @@ public:
     double firstInRight = 0.0;
 
 private:
+    template <bool highpass>
+    void processAs (double& left, double& right) noexcept;
+
     // What the current design was made from; a repeated set-up is skipped.
     bool designed = false;
     double designRate = 0.0;
@@ -66,6 +79,15 @@ private:
 // Inline: the driver keeps the frame in registers through the whole chain.
 inline void ButterworthFilter::process (double& left, double& right) noexcept
 {
+    if (isHighpass)
+        processAs<true> (left, right);
+    else
+        processAs<false> (left, right);
+}
+
+template <bool highpass>
+inline void ButterworthFilter::processAs (double& left, double& right) noexcept
+{
     double l = left;
     double r = right;
 
@@ -76,40 +98,37 @@ inline void ButterworthFilter::process (double& left, double& right) noexcept
     const __m128d g = _mm_set1_pd (k);
     for (std::uint32_t i = 0; i < sections; ++i)
     {
-        const __m128d s1 = _mm_set_pd (s1Right[i], s1Left[i]);
-        const __m128d s2 = _mm_set_pd (s2Right[i], s2Left[i]);
-        const __m128d hp = _mm_mul_pd (_mm_sub_pd (_mm_sub_pd (x, _mm_mul_pd (_mm_set1_pd (damping[i]), s1)), s2),
-                                       _mm_set1_pd (normaliser[i]));
+        const __m128d state1 = _mm_load_pd (&s1[i].left);
+        const __m128d state2 = _mm_load_pd (&s2[i].left);
+        const __m128d hp = _mm_mul_pd (
+            _mm_sub_pd (_mm_sub_pd (x, _mm_mul_pd (_mm_load_pd (&damping[i].left), state1)), state2),
+            _mm_load_pd (&normaliser[i].left));
         const __m128d v1 = _mm_mul_pd (g, hp);
-        const __m128d bp = _mm_add_pd (v1, s1);
+        const __m128d bp = _mm_add_pd (v1, state1);
         const __m128d v2 = _mm_mul_pd (g, bp);
-        const __m128d lp = _mm_add_pd (v2, s2);
-        const __m128d n1 = _mm_add_pd (v1, bp);
-        const __m128d n2 = _mm_add_pd (v2, lp);
-        _mm_storel_pd (&s1Left[i], n1);
-        _mm_storeh_pd (&s1Right[i], n1);
-        _mm_storel_pd (&s2Left[i], n2);
-        _mm_storeh_pd (&s2Right[i], n2);
-        x = isHighpass ? hp : lp;
+        const __m128d lp = _mm_add_pd (v2, state2);
+        _mm_store_pd (&s1[i].left, _mm_add_pd (v1, bp));
+        _mm_store_pd (&s2[i].left, _mm_add_pd (v2, lp));
+        x = highpass ? hp : lp;
     }
     _mm_storel_pd (&l, x);
     _mm_storeh_pd (&r, x);
 #else
-    const auto section = [this] (double x, double& s1, double& s2, std::uint32_t i) noexcept
+    const auto section = [this] (double x, double& state1, double& state2, std::uint32_t i) noexcept
     {
-        const double hp = (x - damping[i] * s1 - s2) * normaliser[i];
+        const double hp = (x - damping[i].left * state1 - state2) * normaliser[i].left;
         const double v1 = k * hp;
-        const double bp = v1 + s1;
-        s1 = v1 + bp;
+        const double bp = v1 + state1;
+        state1 = v1 + bp;
         const double v2 = k * bp;
-        const double lp = v2 + s2;
-        s2 = v2 + lp;
-        return isHighpass ? hp : lp;
+        const double lp = v2 + state2;
+        state2 = v2 + lp;
+        return highpass ? hp : lp;
     };
     for (std::uint32_t i = 0; i < sections; ++i)
     {
-        l = section (l, s1Left[i], s2Left[i], i);
-        r = section (r, s1Right[i], s2Right[i], i);
+        l = section (l, s1[i].left, s2[i].left, i);
+        r = section (r, s1[i].right, s2[i].right, i);
     }
 #endif
 
@@ -118,12 +137,12 @@ inline void ButterworthFilter::process (double& left, double& right) noexcept
         const double lowLeft = (l + firstInLeft) * firstGain + firstPole * firstOutLeft;
         firstInLeft = l;
         firstOutLeft = lowLeft;
-        l = isHighpass ? l - lowLeft : lowLeft;
+        l = highpass ? l - lowLeft : lowLeft;
 
         const double lowRight = (r + firstInRight) * firstGain + firstPole * firstOutRight;
         firstInRight = r;
         firstOutRight = lowRight;
-        r = isHighpass ? r - lowRight : lowRight;
+        r = highpass ? r - lowRight : lowRight;
     }
 
     left = l;

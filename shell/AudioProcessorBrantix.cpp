@@ -6,19 +6,6 @@
 namespace juce
 {
 
-namespace
-{
-// A NaN sample (a glitch upstream) is silence, not a jump to a limit.
-inline float clampInput (float x, float lo, float hi) noexcept
-{
-    if (std::isnan (x))
-        return 0.0f;
-    if (x < lo)
-        return lo;
-    return x > hi ? hi : x;
-}
-} // namespace
-
 AudioProcessorBrantix::AudioProcessorBrantix (const BusesProperties& buses)
     : AudioProcessor (buses)
 {
@@ -108,43 +95,7 @@ void AudioProcessorBrantix::processBlock (AudioBuffer<float>& buffer, MidiBuffer
 
 void AudioProcessorBrantix::processFrames (float* const* channels, int numFrames, int ins, int outs)
 {
-    float* left = channels[0];
-    float* right = outs >= 2 ? channels[1] : nullptr;
-    const float* rightIn = ins >= 2 ? channels[1] : nullptr;
-
-    for (int i = 0; i < numFrames; ++i)
-    {
-        StereoSample input;
-        input.left = clampInput (left[i], -30.0f, 20.0f);
-        input.right = rightIn != nullptr ? clampInput (rightIn[i], -20.0f, 20.0f) : input.left;
-
-        // A plain load and store, not a locked increment: that alone would
-        // cost as much as the rest of an idle frame. Another thread's reset
-        // that lands between the two is lost here, but every reset comes with
-        // a refresh request, and the refresh below counts from this frame.
-        const auto sinceReset = samplesSinceReset.load (std::memory_order_relaxed);
-        if (sinceReset < std::numeric_limits<int32>::max())
-            samplesSinceReset.store (sinceReset + 1, std::memory_order_relaxed);
-
-        ++samplesSinceRefresh;
-
-        // A request raised between the test and the clear is served by this
-        // very refresh, which reads the current parameters.
-        const bool requested = refreshRequested.load (std::memory_order_relaxed);
-        if (requested || samplesSinceRefresh == 0)
-        {
-            refreshRequested.store (false, std::memory_order_relaxed);
-            if (requested)
-                samplesSinceReset.store (1, std::memory_order_relaxed);
-            updateEngine();
-        }
-
-        const auto output = processStereoSample (input);
-
-        left[i] = output.left;
-        if (right != nullptr)
-            right[i] = output.right;
-    }
+    runFrames (*this, channels, numFrames, ins, outs);
 }
 
 } // namespace juce

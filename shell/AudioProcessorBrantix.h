@@ -6,6 +6,8 @@
 #include "shell/SettingsDocument.h"
 
 #include <atomic>
+#include <cmath>
+#include <limits>
 #include <functional>
 #include <map>
 #include <memory>
@@ -117,8 +119,65 @@ public:
 protected:
     void applyOversamplingFactor (int numChannels);
 
+    // Runs the frames of one block (or one oversampled chunk) in place.
+    virtual void processFrames (float* const* channels, int numFrames, int ins, int outs);
+
+    // The frame loop. `operations` provides updateEngine and
+    // processStereoSample: this processor's virtual ones, or a processor's
+    // own, called directly so that the compiler can inline them.
+    template <typename Operations>
+    void runFrames (Operations& operations, float* const* channels, int numFrames, int ins, int outs)
+    {
+        float* left = channels[0];
+        float* right = outs >= 2 ? channels[1] : nullptr;
+        const float* rightIn = ins >= 2 ? channels[1] : nullptr;
+        auto& base = *this;
+
+        for (int i = 0; i < numFrames; ++i)
+        {
+            StereoSample input;
+            input.left = clampInput (left[i], -30.0f, 20.0f);
+            input.right = rightIn != nullptr ? clampInput (rightIn[i], -20.0f, 20.0f) : input.left;
+
+            // A plain load and store, not a locked increment: that alone would
+            // cost as much as the rest of an idle frame. Another thread's reset
+            // that lands between the two is lost here, but every reset comes
+            // with a refresh request, and the refresh below counts from this frame.
+            const auto sinceReset = base.samplesSinceReset.load (std::memory_order_relaxed);
+            if (sinceReset < std::numeric_limits<int32>::max())
+                base.samplesSinceReset.store (sinceReset + 1, std::memory_order_relaxed);
+
+            ++base.samplesSinceRefresh;
+
+            // A request raised between the test and the clear is served by
+            // this very refresh, which reads the current parameters.
+            const bool requested = base.refreshRequested.load (std::memory_order_relaxed);
+            if (requested || base.samplesSinceRefresh == 0)
+            {
+                base.refreshRequested.store (false, std::memory_order_relaxed);
+                if (requested)
+                    base.samplesSinceReset.store (1, std::memory_order_relaxed);
+                operations.updateEngine();
+            }
+
+            const auto output = operations.processStereoSample (input);
+
+            left[i] = output.left;
+            if (right != nullptr)
+                right[i] = output.right;
+        }
+    }
+
 private:
-    void processFrames (float* const* channels, int numFrames, int ins, int outs);
+    // A NaN sample (a glitch upstream) is silence, not a jump to a limit.
+    static float clampInput (float x, float lo, float hi) noexcept
+    {
+        if (std::isnan (x))
+            return 0.0f;
+        if (x < lo)
+            return lo;
+        return x > hi ? hi : x;
+    }
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (AudioProcessorBrantix)
 };

@@ -5,6 +5,8 @@
 #include "shell/AudioProcessorBrantix.h"
 #include "shell/ParameterFeed.h"
 
+#include <typeinfo>
+
 // The product's processor: its identity towards the host, its parameters and
 // the engine it drives frame by frame. Data flows one way: parameters reach
 // the engine as plain numbers, the engine's display record reaches the editor.
@@ -81,6 +83,32 @@ public:
     // message thread only, not saved.
     static constexpr float noLinkOffset = -100.0f;
     float linkOffset = noLinkOffset;
+
+protected:
+    // The product's own type runs its per-frame operations inlined; a
+    // subclass that may override them (tests) gets them called virtually.
+    void processFrames (float* const* channels, int numFrames, int ins, int outs) override
+    {
+        if (typeid (*this) == typeid (MainAudioProcessor))
+            processFramesDirectly (channels, numFrames, ins, outs);
+        else
+            runFrames (*this, channels, numFrames, ins, outs);
+    }
+
+    // The frame loop with this class's own operations, whatever the object's type.
+    void processFramesDirectly (float* const* channels, int numFrames, int ins, int outs)
+    {
+        struct Direct
+        {
+            MainAudioProcessor& processor;
+            void updateEngine() { processor.MainAudioProcessor::updateEngine(); }
+            juce::StereoSample processStereoSample (juce::StereoSample input)
+            {
+                return processor.MainAudioProcessor::processStereoSample (input);
+            }
+        } direct { *this };
+        runFrames (direct, channels, numFrames, ins, outs);
+    }
 
 private:
     brantix::Engine engine;

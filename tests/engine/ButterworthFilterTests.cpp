@@ -254,20 +254,22 @@ TEST (ButterworthFilter, DroppedSectionsRestartFromSilenceAndKeptOnesKeepState)
         filter.process (l, r);
     }
     for (std::size_t j = 0; j < 4; ++j)
-        ASSERT_NE (filter.s1Left[j], 0.0);
+        ASSERT_NE (filter.s1[j].left, 0.0);
 
-    const double kept[] = { filter.s1Left[0], filter.s2Left[0], filter.s1Right[0], filter.s2Right[0] };
+    const double kept[] = { filter.s1[0].left, filter.s2[0].left, filter.s1[0].right, filter.s2[0].right };
     filter.setup (rate, 1000.0, 2, false);
-    EXPECT_EQ (filter.s1Left[0], kept[0]);
-    EXPECT_EQ (filter.s2Left[0], kept[1]);
-    EXPECT_EQ (filter.s1Right[0], kept[2]);
-    EXPECT_EQ (filter.s2Right[0], kept[3]);
+    EXPECT_EQ (filter.s1[0].left, kept[0]);
+    EXPECT_EQ (filter.s2[0].left, kept[1]);
+    EXPECT_EQ (filter.s1[0].right, kept[2]);
+    EXPECT_EQ (filter.s2[0].right, kept[3]);
     for (std::size_t j = 1; j < ButterworthFilter::maxSections; ++j)
     {
         SCOPED_TRACE (j);
-        for (const auto* field : { &filter.s1Left, &filter.s2Left, &filter.s1Right, &filter.s2Right, &filter.damping,
-                                   &filter.normaliser })
-            EXPECT_EQ ((*field)[j], 0.0);
+        for (const auto* lanes : { &filter.s1, &filter.s2, &filter.damping, &filter.normaliser })
+        {
+            EXPECT_EQ ((*lanes)[j].left, 0.0);
+            EXPECT_EQ ((*lanes)[j].right, 0.0);
+        }
     }
 
     // Let the one section in use ring out, then go back to order 8: the
