@@ -14,6 +14,9 @@ inline float fracf (float x) noexcept { return x - std::floor (x); }
 inline double frac (double x) noexcept { return x - std::floor (x); }
 inline float squared (float x) noexcept { return x * x; }
 
+// A phase that passed the end of the cycle, back by one cycle.
+inline float wrapped (float phase) noexcept { return phase >= 1.0f ? phase - 1.0f : phase; }
+
 // v limited to lo..hi; NaN stays NaN.
 inline double limit (double lo, double hi, double v) noexcept { return v < lo ? lo : (hi < v ? hi : v); }
 
@@ -148,9 +151,10 @@ void Engine::runLfoPass (float (&sums)[4]) noexcept
             }
         }
 
-        for (auto* p : { &phase, &phase2, &phase3, &lockPhase })
-            if (*p >= 1.0f)
-                *p -= 1.0f;
+        phase = wrapped (phase);
+        phase2 = wrapped (phase2);
+        phase3 = wrapped (phase3);
+        lockPhase = wrapped (lockPhase);
 
         lfo.phase = phase;
         lfo.phase2 = phase2;
