@@ -118,11 +118,17 @@ void Lfo::setRate (std::int32_t newShape, float sampleRate, float rate) noexcept
         increment = rate / sampleRate;
         increment2 = (float) ((double) rate * secondRatio / (double) sampleRate);
         increment3 = (float) ((double) rate * thirdRatio / (double) sampleRate);
-        outputSmoother.step = 0.01f / sampleRate;
     }
     else
     {
         increment = 0.0f;
+    }
+
+    // The smoother's step depends on the rate alone; the ring moves an LFO's
+    // rate at every update, the sample rate hardly ever.
+    if (! (sampleRate == stepSampleRate))
+    {
+        stepSampleRate = sampleRate;
         outputSmoother.step = sampleRate > 0.0f ? 0.01f / sampleRate : 1.0e20f;
     }
 }

@@ -91,6 +91,9 @@ private:
     float knownSampleRate = 0.0f;
     float knownRate = 0.0f;
 
+    // The sample rate the smoother's step was derived from (NaN: none yet).
+    float stepSampleRate = std::nanf ("");
+
     // The raw waveform value and, for the smoothed shapes, the smoother target.
     float rawOutput (float& smootherTarget, bool& setsTarget) const noexcept;
     float applyCurve (float value) const noexcept;
