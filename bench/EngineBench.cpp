@@ -8,7 +8,8 @@
 //
 // Modulation is simulated from the host side: a processor subclass writes new
 // values of hp_freq, lp_freq, hp_reso and lp_reso along slow sines (every 16
-// frames, or every frame). The engine's change watch picks them up and the
+// frames, or every frame), announced as a host's automation is, between the
+// frames of the product's own frame loop. The engine's change watch picks them up and the
 // glides chase the moving targets, so the control update runs every frame,
 // the four followers move every frame and every active filter is designed
 // anew every frame; all_moved_per_frame counts the frames in which all of
