@@ -74,6 +74,10 @@ target_sources(BrantixZephrinFilter PRIVATE
     ui/LfoColumn.cpp
     ui/StepsColumn.cpp)
 
+# Typed text to values, and the editor's zoom.
+target_sources(BrantixZephrinFilter PRIVATE
+    parameters/ValueFromText.cpp)
+
 target_include_directories(BrantixZephrinFilter PUBLIC
     "${CMAKE_CURRENT_SOURCE_DIR}")
 

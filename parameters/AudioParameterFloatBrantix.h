@@ -5,6 +5,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <limits>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -50,6 +51,17 @@ public:
 
     // One unit only, truncated: 90 seconds read "1 minute".
     static std::string formatTimeSpan (double seconds);
+
+    // The normalised value of a text in the display's own units, the inverse
+    // of getTextForValue: "1 kHz", "1k" or "1000" for a frequency, "45" or
+    // "45 %" for a percentage, a choice by its text or its index. Case and
+    // spaces do not matter; numbers beyond the range clamp to it. Nothing for
+    // text that is not a value of this parameter.
+    std::optional<float> valueForText (const std::string& text) const;
+
+    // What a host calls when a user types a value: text that is not a value
+    // gives the current value, so that nothing changes.
+    float getValueForText (const String& text) const override;
 
     // The entry index of a choice parameter; 0 for anything else. Audio thread safe.
     int getChoiceIndex() const noexcept

@@ -27,6 +27,13 @@ void AudioProcessorBrantix::setSetting (const String& key, const String& value)
     settingsAttributes[key] = value;
 }
 
+String AudioProcessorBrantix::getSetting (const String& key)
+{
+    const std::lock_guard<std::mutex> lock (settingsLock);
+    const auto found = settingsAttributes.find (key);
+    return found != settingsAttributes.end() ? found->second : String();
+}
+
 void AudioProcessorBrantix::applyOversamplingFactor (int numChannels)
 {
     if ((float) oversamplingFactor == appliedOversamplingFactor)

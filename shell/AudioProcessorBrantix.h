@@ -71,6 +71,8 @@ public:
 
     // Inserts or replaces one carried attribute. Any non-audio thread.
     void setSetting (const String& key, const String& value);
+    // One carried attribute, empty when absent. Any non-audio thread.
+    String getSetting (const String& key);
 
     // Last valid host sample rate; the engine runs at this times oversamplingFactor.
     std::atomic<double> engineSampleRate { 96000.0 };

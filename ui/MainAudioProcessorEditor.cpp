@@ -3,6 +3,7 @@
 #include "shell/MainAudioProcessor.h"
 #include "shell/ProductInfo.h"
 
+#include <algorithm>
 #include <cmath>
 #include <tuple>
 
@@ -27,6 +28,10 @@ constexpr int mainPanelTop = 37;
 const juce::Rectangle<int> linkCaptionBounds { 96, 79, 50, 17 };
 const juce::Rectangle<int> linkToggleBounds { 109, 95, 21, 21 };
 constexpr int toggleSize = 21;
+// In the narrow view the Ladder switch sits between the resonance knobs, as
+// Link sits between the frequency knobs: the bottom row has no room for it.
+const juce::Rectangle<int> narrowLadderCaptionBounds { 96, 258, 50, 17 };
+const juce::Rectangle<int> narrowLadderToggleBounds { 109, 276, 21, 21 };
 constexpr int ledSize = 9;
 constexpr int ledInset = 9;  // from a column's top-left corner
 } // namespace
@@ -80,14 +85,25 @@ MainAudioProcessorEditor::MainAudioProcessorEditor (MainAudioProcessor& p)
     {
         caption->setText (text, juce::dontSendNotification);
         caption->setJustificationType (juce::Justification::centredLeft);
+        caption->setInterceptsMouseClicks (false, false);
         addAndMakeVisible (*caption);
         toggle->addListener (this);
         addAndMakeVisible (*toggle);
     }
 
     addAndMakeVisible (mainPanel);
+    // Above the columns, where the narrow view puts it.
+    ladderCaption.toFront (false);
+    ladderToggle.toFront (false);
+    // A right-click between the columns is a right-click in the background.
+    mainPanel.addMouseListener (this, false);
 
     setLookAndFeel (&lookAndFeel);
+
+    const int savedZoom = p.getSetting (zoomAttribute).getIntValue();
+    if (std::find (std::begin (zoomPercents), std::end (zoomPercents), savedZoom) != std::end (zoomPercents))
+        zoomPercent = savedZoom;
+    applyScale();
 
     updateLayout();
     // The controls show the parameters from the first paint on, not only after the first tick.
@@ -133,6 +149,62 @@ void MainAudioProcessorEditor::resized()
         toggle->setBounds (x - 3, bottomY, toggleSize, toggleSize);
         caption->setBounds (x + 22, bottomY, 90, toggleSize);
     }
+
+    if (getWidth() <= narrowWidth)
+    {
+        ladderCaption.setJustificationType (juce::Justification::centred);
+        ladderCaption.setBounds (narrowLadderCaptionBounds);
+        ladderToggle.setBounds (narrowLadderToggleBounds);
+    }
+    else
+    {
+        ladderCaption.setJustificationType (juce::Justification::centredLeft);
+    }
+}
+
+void MainAudioProcessorEditor::mouseDown (const juce::MouseEvent& e)
+{
+    if (! e.mods.isPopupMenu() || (e.eventComponent != this && e.eventComponent != &mainPanel))
+        return;
+
+    createZoomMenu().showMenuAsync (juce::PopupMenu::Options(),
+                                    [safe = juce::Component::SafePointer<MainAudioProcessorEditor> (this)] (int result)
+                                    {
+                                        if (safe != nullptr && result > 0)
+                                            safe->setZoomPercent (result);
+                                    });
+}
+
+juce::PopupMenu MainAudioProcessorEditor::createZoomMenu() const
+{
+    juce::PopupMenu menu;
+    menu.addSectionHeader ("Zoom");
+    for (const int percent : zoomPercents)
+        menu.addItem (percent, juce::String (percent) + " %", true, percent == zoomPercent);
+    return menu;
+}
+
+void MainAudioProcessorEditor::setZoomPercent (int percent)
+{
+    if (std::find (std::begin (zoomPercents), std::end (zoomPercents), percent) == std::end (zoomPercents))
+        return;
+
+    zoomPercent = percent;
+    mainProcessor.setSetting (zoomAttribute, juce::String (percent));
+    applyScale();
+}
+
+void MainAudioProcessorEditor::setScaleFactor (float newScale)
+{
+    hostScale = newScale;
+    applyScale();
+}
+
+void MainAudioProcessorEditor::applyScale()
+{
+    // Through the framework's own scaling, so the host window follows as it
+    // does for a host's scale; at 100 % the transform is the identity.
+    AudioProcessorEditor::setScaleFactor (hostScale * (float) zoomPercent / 100.0f);
 }
 
 void MainAudioProcessorEditor::paint (juce::Graphics& g)
@@ -375,6 +447,23 @@ void MainAudioProcessorEditor::refreshControls()
     showLfosToggle.setToggleState (showLfos, juce::dontSendNotification);
     frequencerToggle.setToggleState (showFrequencer, juce::dontSendNotification);
     ladderToggle.setToggleState (grunge, juce::dontSendNotification);
+    updateToggleTooltips();
+}
+
+void MainAudioProcessorEditor::updateToggleTooltips()
+{
+    const auto describe = [] (juce::AudioProcessorParameter& p) { return p.getName (100) + ": " + p.getCurrentValueAsText(); };
+    const auto view = [] (const char* name, bool on) { return juce::String (name) + (on ? ": On" : ": Off"); };
+
+    const std::pair<juce::ToggleButton*, juce::String> tips[] {
+        { &linkToggle, describe (*mainProcessor.link) },
+        { &ladderToggle, describe (*mainProcessor.filtMode) },
+        { &showLfosToggle, view ("Show LFOs", showLfos) },
+        { &frequencerToggle, view ("Frequencer", showFrequencer) },
+    };
+    for (const auto& [toggle, tip] : tips)
+        if (toggle->getTooltip() != tip)
+            toggle->setTooltip (tip);
 }
 
 void MainAudioProcessorEditor::updateIndicators (const brantix::EngineDisplay& display)

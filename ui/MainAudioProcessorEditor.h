@@ -17,7 +17,8 @@
 class MainAudioProcessor;
 
 // The plug-in window: a fixed 546 pixels high, 266 wide with the two filter
-// columns alone, 520 with the Frequencer columns and 1028 with the LFO columns.
+// columns alone, 520 with the Frequencer columns and 1028 with the LFO columns,
+// all times the zoom the user picks from a right-click in the background.
 // It places the columns, switches the views and is the one that writes the
 // parameters; the columns lay out and show their own controls.
 class MainAudioProcessorEditor : public juce::AudioProcessorEditor,
@@ -33,6 +34,9 @@ public:
     void paint (juce::Graphics& g) override;
     void paintOverChildren (juce::Graphics& g) override;
     void resized() override;
+    void mouseDown (const juce::MouseEvent& e) override;
+    // The host's scale; the zoom multiplies it.
+    void setScaleFactor (float newScale) override;
     void sliderValueChanged (juce::Slider* slider) override;
     void sliderDragStarted (juce::Slider* slider) override;
     void sliderDragEnded (juce::Slider* slider) override;
@@ -49,6 +53,15 @@ public:
     static constexpr int frequencerWidth = narrowWidth + 2 * columnPitch;
     static constexpr int lfoWidth = narrowWidth + brantix::numLfos * columnPitch;
     static constexpr int timerIntervalMs = 33;
+
+    // Zoom in percent; the pick is kept in the settings document.
+    static constexpr int zoomPercents[] { 100, 125, 150, 175, 200 };
+    static constexpr const char* zoomAttribute = "editorZoom";
+    int getZoomPercent() const noexcept { return zoomPercent; }
+    // Scales the window and keeps the pick; other values are ignored.
+    void setZoomPercent (int percent);
+    // The background's menu: one ticked entry per zoom, its result the percent.
+    juce::PopupMenu createZoomMenu() const;
 
     // The product's own address in the version line (a reserved example domain).
     static constexpr const char* webAddress = "www.brantix.example";
@@ -79,6 +92,8 @@ private:
     void writeParameter (juce::AudioProcessorParameter& parameter, float value);
     void endGestures();
     bool isLadderSelected() const;
+    void applyScale();
+    void updateToggleTooltips();
 
     static constexpr int headerHeight = 17;
 
@@ -90,6 +105,8 @@ private:
     bool firstLayout = true;
     bool linkGuard = false;
     int tickCount = 0;
+    int zoomPercent = 100;
+    float hostScale = 1.0f;
 
     // Declared before every component so that it outlives them all.
     BrantixLookAndFeel lookAndFeel;
@@ -105,6 +122,9 @@ private:
     juce::ToggleButton linkToggle;
     juce::Label showLfosCaption, frequencerCaption, ladderCaption;
     juce::ToggleButton showLfosToggle, frequencerToggle, ladderToggle;
+
+    // Knob and toggle names and values on hover; scales with the window.
+    juce::TooltipWindow tooltipWindow { this, 700 };
 
     // Parameters whose change gesture a knob drag has opened.
     juce::Array<juce::AudioProcessorParameter*> gestureParameters;

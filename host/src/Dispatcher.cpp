@@ -174,6 +174,15 @@ std::string Plugin::parameterDisplay (int index)
     return index >= 0 && index < numParams() ? getString (effGetParamDisplay, index) : std::string();
 }
 
+bool Plugin::setParameterFromText (int index, const std::string& text)
+{
+    if (index < 0 || index >= numParams())
+        return false;
+    std::vector<char> buf (text.begin(), text.end());
+    buf.push_back ('\0');
+    return dispatch (effString2Parameter, index, 0, buf.data()) != 0;
+}
+
 bool Plugin::setBypass (bool bypass)
 {
     return dispatch (effSetBypass, 0, bypass ? 1 : 0) != 0;

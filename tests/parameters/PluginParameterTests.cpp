@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -140,6 +141,77 @@ TEST (PluginParameters, ChoicePointsWithoutAnEntryShowNothing)
     const int lfo1Mode = 9;
     plugin->setParameter (lfo1Mode, 9.0f / 16.0f);
     EXPECT_EQ (plugin->parameterDisplay (lfo1Mode), "3/8 bar");
+}
+
+// effString2Parameter, as a host sends what a user typed into its list: the
+// text a parameter shows, typed back from elsewhere, shows again.
+TEST (PluginTypedText, EveryParameterTakesBackTheTextItShows)
+{
+    auto plugin = loadModule();
+    ASSERT_EQ (plugin->numParams(), 99);
+
+    for (int i = 0; i < plugin->numParams(); ++i)
+        for (const float value : { 0.0f, 1.0f / 9.0f, 0.3f, 0.5f, 0.77f, 1.0f })
+        {
+            plugin->setParameter (i, value);
+            const auto shown = plugin->parameterDisplay (i);
+            if (shown.empty())
+                continue; // a choice point without an entry
+
+            plugin->setParameter (i, value > 0.5f ? 0.0f : 1.0f);
+            EXPECT_TRUE (plugin->setParameterFromText (i, shown));
+            EXPECT_EQ (plugin->parameterDisplay (i), shown) << plugin->parameterName (i) << " at " << value;
+        }
+}
+
+TEST (PluginTypedText, EachFamilyInItsOwnUnitsAndTextThatIsNoValue)
+{
+    struct Case
+    {
+        const char* id;
+        const char* typed;
+        const char* shows; // nullptr: the value stays
+    };
+    const Case cases[] {
+        { "hp_freq", "1000", "1000 Hz" },      { "hp_freq", "1.5 kHz", "1.5 kHz" },
+        { "lp_freq", "2k", "2.0 kHz" },        { "lp_freq", "100 kHz", "40 kHz" },
+        { "hp_reso", "50", "50 %" },           { "lp_reso", "45 %", "45 %" },
+        { "hp_mode", "24 dB/oct", "24 dB/oct" }, { "lp_mode", "48", "48 dB/oct" },
+        { "link", "On", "On" },                { "inertia", "20", "20 %" },
+        { "lfo1_speed", "4 sec", "4 sec" },    { "lfo2_speed", "5 Hz", "5.0 Hz" },
+        { "lfo3_mode", "3/8 bar", "3/8 bar" }, { "lfo4_phase", "-25", "-25 " },
+        { "lfo5_shape", "SAW", "Saw" },        { "lfo6_curve", "+30", "+30 " },
+        { "lfo1_sync", "tempo", "Tempo" },     { "lfo2T_hpf", "100", "+100 " },
+        { "lfo6T_lfo1", "-7", "-7 " },         { "filtmode", "grunge ladder", "Grunge Ladder" },
+        { "seq_offs", "8", "+8 " },            { "seq_unit", "1", "Seconds" },
+        { "srnd_hpf", "80 %", "80 %" },        { "seq3_lpf", "-40", "-40 " },
+        { "hp_freq", "loud", nullptr },        { "hp_reso", "24 dB/oct", nullptr },
+        { "hp_mode", "96 dB/oct", nullptr },   { "lfo1_phase", "", nullptr },
+        { "lfo1_mode", "3 weeks", nullptr },   { "filtmode", "Moog", nullptr },
+    };
+
+    auto plugin = loadModule();
+    const auto ids = bzf::host::parameterIdsFromChunk (plugin->chunk (false), plugin->numParams());
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (std::string (c.id) + ": \"" + c.typed + "\"");
+        const auto found = std::find (ids.begin(), ids.end(), c.id);
+        ASSERT_NE (found, ids.end());
+        const int index = (int) (found - ids.begin());
+
+        plugin->setParameter (index, 1.0f / 9.0f);
+        const auto before = plugin->parameterDisplay (index);
+        plugin->host().clearEdits();
+
+        plugin->setParameterFromText (index, c.typed);
+        EXPECT_EQ (plugin->parameterDisplay (index), c.shows != nullptr ? c.shows : before);
+        if (c.shows == nullptr)
+        {
+            EXPECT_EQ (plugin->parameter (index), 1.0f / 9.0f);
+            EXPECT_TRUE (plugin->host().edits().empty()) << "nothing reaches the host";
+        }
+    }
 }
 
 TEST (PluginSettings, ChunkRoundTripInBothFlavours)

@@ -122,8 +122,7 @@ TEST (ValueText, HostSeesTheTextWithoutALabel)
     EXPECT_EQ (host (*p).getText (0.25f, 4), "47 Hz") << "the host's length limit is not applied";
     setValue (*p, 0.75f);
     EXPECT_EQ (p->getCurrentValueAsText(), "4.2 kHz");
-    EXPECT_FLOAT_EQ (host (*p).getValueForText ("440 Hz"), 1.0f) << "typed text is a normalised value, clamped";
-    EXPECT_FLOAT_EQ (host (*p).getValueForText ("0.25"), 0.25f);
+    EXPECT_EQ (host (*p).getText (host (*p).getValueForText ("440 Hz"), 0), "440 Hz") << "typed in the shown unit";
 }
 
 TEST (ChoiceText, EntriesGridPointsAndEmptyList)

@@ -5,7 +5,8 @@
 //
 // Writes editor-default.png (a fresh instance), editor-filters.png,
 // editor-lfos.png and editor-frequencer.png (one instance in each view,
-// chosen as a user would, with the view toggles). The LFO and Frequencer
+// chosen as a user would, with the view toggles), and each again at 200 %
+// zoom as editor-*-200.png. The LFO and Frequencer
 // pictures are taken after two seconds of audio at 120 bpm, so that their
 // markers and step lamps show what a playing host would see.
 
@@ -22,9 +23,9 @@
 
 namespace
 {
-bool writeSnapshot (juce::Component& editor, const juce::File& file)
+bool writeSnapshot (juce::Component& editor, const juce::File& file, float scale)
 {
-    const auto image = editor.createComponentSnapshot (editor.getLocalBounds(), true, 1.0f);
+    const auto image = editor.createComponentSnapshot (editor.getLocalBounds(), true, scale);
     file.deleteFile();
     juce::FileOutputStream out (file);
     juce::PNGImageFormat png;
@@ -168,9 +169,11 @@ int main (int argc, char** argv)
 
     bool ok = true;
 
+    for (const int zoom : { 100, 200 })
     for (const auto& shot : shots)
     {
         MainAudioProcessor processor;
+        processor.setSetting (MainAudioProcessorEditor::zoomAttribute, juce::String (zoom));
         shot.prepare (processor);
         std::unique_ptr<juce::AudioProcessorEditor> created (processor.createEditor());
         auto* editor = dynamic_cast<MainAudioProcessorEditor*> (created.get());
@@ -184,7 +187,11 @@ int main (int argc, char** argv)
         shot.choose (*editor);
         // One tick: the controls, the markers and the lamps.
         editor->timerCallback();
-        ok = writeSnapshot (*editor, directory.getChildFile (shot.name)) && ok;
+        // The zoom is the editor's transform, which a snapshot leaves to the
+        // parent: draw at the zoom's scale instead.
+        const juce::String name (shot.name);
+        const auto file = zoom == 100 ? name : name.upToLastOccurrenceOf (".png", false, false) + "-200.png";
+        ok = writeSnapshot (*editor, directory.getChildFile (file), (float) editor->getZoomPercent() / 100.0f) && ok;
     }
 
     return ok ? 0 : 1;

@@ -148,8 +148,17 @@ TEST (EditorLayoutTest, ComponentsSitWhereTheLayoutPutsThem)
     EXPECT_EQ (ui.showLfosCaption().getBounds(), R (32, 519, 90, 21));
     EXPECT_EQ (ui.frequencerToggle().getBounds(), R (134, 519, 21, 21));
     EXPECT_EQ (ui.frequencerCaption().getBounds(), R (159, 519, 90, 21));
+    // The narrow view has no room for Ladder in the bottom row: it sits
+    // between the resonance knobs; the wider views keep it in the row.
+    EXPECT_EQ (ui.ladderToggle().getBounds(), R (109, 276, 21, 21));
+    EXPECT_EQ (ui.ladderCaption().getBounds(), R (96, 258, 50, 17));
+    click (ui.frequencerToggle());
     EXPECT_EQ (ui.ladderToggle().getBounds(), R (261, 519, 21, 21));
     EXPECT_EQ (ui.ladderCaption().getBounds(), R (286, 519, 90, 21));
+    click (ui.showLfosToggle());
+    EXPECT_EQ (ui.ladderToggle().getBounds(), R (261, 519, 21, 21));
+    EXPECT_EQ (ui.ladderCaption().getBounds(), R (286, 519, 90, 21));
+    click (ui.showLfosToggle());
 
     for (auto* column : { &ui.highpass(), &ui.lowpass() })
     {

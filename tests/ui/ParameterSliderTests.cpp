@@ -89,8 +89,8 @@ TEST (ParameterSliderTest, ChoiceKnobsStopAtTheirEntriesAndShowTheEntryText)
         EXPECT_EQ (knob.getTextFromValue (v).toStdString(), parameter.getTextForValue ((float) v));
     EXPECT_EQ (knob.getTextFromValue (2.0 / 9.0), "12 dB/oct");
 
-    // The value shows as read-only text below the knob.
-    EXPECT_FALSE (knob.isTextBoxEditable());
+    // The value shows as text below the knob, open for typing.
+    EXPECT_TRUE (knob.isTextBoxEditable());
     EXPECT_EQ (knob.getTextBoxPosition(), juce::Slider::TextBoxBelow);
 }
 
@@ -103,28 +103,29 @@ TEST (ParameterSliderTest, ContinuousKnobsAreNotQuantised)
     EXPECT_DOUBLE_EQ (knob.getValue(), 0.123456789);
 }
 
-TEST (ParameterSliderTest, UpwardDragCoversTheRangeIn250PixelsOr1250WithAlt)
+TEST (ParameterSliderTest, UpwardDragCoversTheRangeIn250PixelsOr1250WithAltOrShift)
 {
     struct Case
     {
-        bool alt;
+        int modifier;
         float pixels;
         double expected;
     };
-    const Case cases[] { { false, 250.0f, 1.0 }, { false, 125.0f, 0.5 }, { true, 250.0f, 0.2 },
-                         { true, 1250.0f, 1.0 }, { false, -50.0f, 0.0 } };
+    constexpr int alt = juce::ModifierKeys::altModifier, shift = juce::ModifierKeys::shiftModifier;
+    const Case cases[] { { 0, 250.0f, 1.0 },      { 0, 125.0f, 0.5 },      { alt, 250.0f, 0.2 },
+                         { alt, 1250.0f, 1.0 },   { 0, -50.0f, 0.0 },      { shift, 250.0f, 0.2 },
+                         { shift, 625.0f, 0.5 },  { alt | shift, 250.0f, 0.2 } };
 
     AudioParameterFloatBrantix parameter ("a", "A", 0.0f, 100.0f, 0.0f, Mode::Percent, 0, "");
 
     for (const auto& c : cases)
     {
-        SCOPED_TRACE (testing::Message() << "alt " << c.alt << ", " << c.pixels << " px");
+        SCOPED_TRACE (testing::Message() << "modifier " << c.modifier << ", " << c.pixels << " px");
         ParameterSlider knob;
         knob.setParameter (&parameter);
         knob.setBounds (0, 0, 117, 117);
 
-        const juce::ModifierKeys mods (juce::ModifierKeys::leftButtonModifier
-                                       | (c.alt ? juce::ModifierKeys::altModifier : 0));
+        const juce::ModifierKeys mods (juce::ModifierKeys::leftButtonModifier | c.modifier);
         const juce::Point<float> start (58.0f, 60.0f);
         const auto end = start.translated (0.0f, -c.pixels);
 

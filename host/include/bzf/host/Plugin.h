@@ -175,6 +175,9 @@ public:
     std::string parameterName(int index);
     std::string parameterLabel(int index);
     std::string parameterDisplay(int index);
+    // Text typed into the host's parameter list (effString2Parameter); true
+    // when the plug-in took it.
+    bool setParameterFromText(int index, const std::string& text);
 
     // State. program == false is the bank flavour (index 0), true the program one (index 1).
     // Any thread. The chunk an effect hands out may live only until its next
