@@ -75,10 +75,11 @@ constexpr FilterType filterTypeFromIndex (int index) noexcept
     return index == 0 ? FilterType::butterworth : index == 1 ? FilterType::grungeLadder : FilterType::passThrough;
 }
 
-// The normalised value that selects a filter type (the editor's Ladder switch).
-constexpr float filterTypeValue (FilterType type) noexcept
+// The values the editor's Ladder switch writes: entry 0, and 0.1, which
+// rounds to entry 1 (at 1/9). Hosts record these in their automation.
+constexpr float ladderSwitchValue (FilterType type) noexcept
 {
-    return (float) type / (float) (filterTypeSteps - 1);
+    return type == FilterType::grungeLadder ? 0.1f : 0.0f;
 }
 
 // LFO waveforms. The last two have no text: they are reached only by values

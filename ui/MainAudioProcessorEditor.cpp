@@ -386,7 +386,7 @@ void MainAudioProcessorEditor::buttonClicked (juce::Button* button)
     {
         using brantix::FilterType;
         const auto type = isLadderSelected() ? FilterType::butterworth : FilterType::grungeLadder;
-        writeParameter (*mainProcessor.filtMode, brantix::filterTypeValue (type));
+        writeParameter (*mainProcessor.filtMode, brantix::ladderSwitchValue (type));
     }
 }
 
