@@ -61,7 +61,7 @@ TEST_F (EditorZoomWindowTest, ALadderClickSwitchesTheFilterTypeInEveryView)
         EXPECT_EQ (plugin->parameterDisplay (type), "Grunge Ladder");
         const std::vector<bzf::host::ParameterEdit> expected {
             { bzf::host::ParameterEdit::Kind::beginEdit, type, 0.0f },
-            { bzf::host::ParameterEdit::Kind::automate, type, 1.0f / 9.0f },
+            { bzf::host::ParameterEdit::Kind::automate, type, 0.1f },  // rounds to entry 1, "Grunge Ladder"
             { bzf::host::ParameterEdit::Kind::endEdit, type, 0.0f },
         };
         EXPECT_EQ (plugin->host().edits(), expected);
