@@ -56,22 +56,14 @@ public:
 
     double firstGain = 0.0;
     double firstPole = 0.0;
-    Lanes firstOut {};
-    Lanes firstIn {};
-
-#if BZF_TWO_LANES
-    // Filters one frame held as the two lanes of a register (left low).
-    __m128d processLanes (__m128d x) noexcept;
-#endif
+    double firstOutLeft = 0.0;
+    double firstOutRight = 0.0;
+    double firstInLeft = 0.0;
+    double firstInRight = 0.0;
 
 private:
-#if BZF_TWO_LANES
-    template <bool highpass>
-    __m128d processAs (__m128d x) noexcept;
-#else
     template <bool highpass>
     void processAs (double& left, double& right) noexcept;
-#endif
 
     // What the current design was made from; a repeated set-up is skipped.
     bool designed = false;
@@ -84,35 +76,27 @@ private:
     std::array<double, maxSections> sectionSines {};
 };
 
-// Inline: the engine keeps the frame in registers through the whole chain.
+// Inline: the driver keeps the frame in registers through the whole chain.
 inline void ButterworthFilter::process (double& left, double& right) noexcept
 {
-#if BZF_TWO_LANES
-    const __m128d y = processLanes (_mm_set_pd (right, left));
-    _mm_storel_pd (&left, y);
-    _mm_storeh_pd (&right, y);
-#else
     if (isHighpass)
         processAs<true> (left, right);
     else
         processAs<false> (left, right);
-#endif
 }
+
+template <bool highpass>
+inline void ButterworthFilter::processAs (double& left, double& right) noexcept
+{
+    double l = left;
+    double r = right;
 
 #if BZF_TWO_LANES
-inline __m128d ButterworthFilter::processLanes (__m128d x) noexcept
-{
-    return isHighpass ? processAs<true> (x) : processAs<false> (x);
-}
-
-// Both channels at once: the same operations in the same order, two lanes
-// wide, so each lane's result is the one-channel result bit for bit.
-template <bool highpass>
-inline __m128d ButterworthFilter::processAs (__m128d x) noexcept
-{
+    // Both channels at once: the same operations in the same order, two lanes
+    // wide, so each lane's result is the one-channel result bit for bit.
+    __m128d x = _mm_set_pd (r, l);
     const __m128d g = _mm_set1_pd (k);
-    const std::uint32_t n = sections;
-    for (std::uint32_t i = 0; i < n; ++i)
+    for (std::uint32_t i = 0; i < sections; ++i)
     {
         const __m128d state1 = _mm_load_pd (&s1[i].left);
         const __m128d state2 = _mm_load_pd (&s2[i].left);
@@ -127,21 +111,9 @@ inline __m128d ButterworthFilter::processAs (__m128d x) noexcept
         _mm_store_pd (&s2[i].left, _mm_add_pd (v2, lp));
         x = highpass ? hp : lp;
     }
-
-    if (hasFirstOrder)
-    {
-        const __m128d low = _mm_add_pd (_mm_mul_pd (_mm_add_pd (x, _mm_load_pd (&firstIn.left)), _mm_set1_pd (firstGain)),
-                                        _mm_mul_pd (_mm_set1_pd (firstPole), _mm_load_pd (&firstOut.left)));
-        _mm_store_pd (&firstIn.left, x);
-        _mm_store_pd (&firstOut.left, low);
-        x = highpass ? _mm_sub_pd (x, low) : low;
-    }
-    return x;
-}
+    _mm_storel_pd (&l, x);
+    _mm_storeh_pd (&r, x);
 #else
-template <bool highpass>
-inline void ButterworthFilter::processAs (double& left, double& right) noexcept
-{
     const auto section = [this] (double x, double& state1, double& state2, std::uint32_t i) noexcept
     {
         const double hp = (x - damping[i].left * state1 - state2) * normaliser[i].left;
@@ -153,27 +125,26 @@ inline void ButterworthFilter::processAs (double& left, double& right) noexcept
         state2 = v2 + lp;
         return highpass ? hp : lp;
     };
-    double l = left, r = right;
     for (std::uint32_t i = 0; i < sections; ++i)
     {
         l = section (l, s1[i].left, s2[i].left, i);
         r = section (r, s1[i].right, s2[i].right, i);
     }
+#endif
 
     if (hasFirstOrder)
     {
-        const double lowLeft = (l + firstIn.left) * firstGain + firstPole * firstOut.left;
-        firstIn.left = l;
-        firstOut.left = lowLeft;
+        const double lowLeft = (l + firstInLeft) * firstGain + firstPole * firstOutLeft;
+        firstInLeft = l;
+        firstOutLeft = lowLeft;
         l = highpass ? l - lowLeft : lowLeft;
 
-        const double lowRight = (r + firstIn.right) * firstGain + firstPole * firstOut.right;
-        firstIn.right = r;
-        firstOut.right = lowRight;
+        const double lowRight = (r + firstInRight) * firstGain + firstPole * firstOutRight;
+        firstInRight = r;
+        firstOutRight = lowRight;
         r = highpass ? r - lowRight : lowRight;
     }
 
     left = l;
     right = r;
 }
-#endif

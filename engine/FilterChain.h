@@ -31,26 +31,6 @@ struct FilterChain
 
     void process (double& left, double& right) noexcept;
 
-    // Adds the boosted bands of the resonance peaks in use (Butterworth).
-    void injectPeaks (double& left, double& right) noexcept
-    {
-        if (hpPeakAmount > noAmount && hpOrder > 0)
-        {
-            double peakedLeft = left, peakedRight = right;
-            hpPeak.process (peakedLeft, peakedRight);
-            left = injectBand (left, peakedLeft, hpPeakAmount);
-            right = injectBand (right, peakedRight, hpPeakAmount);
-        }
-
-        if (lpPeakAmount > noAmount && lpOrder > 0)
-        {
-            double peakedLeft = left, peakedRight = right;
-            lpPeak.process (peakedLeft, peakedRight);
-            left = injectBand (left, peakedLeft, lpPeakAmount);
-            right = injectBand (right, peakedRight, lpPeakAmount);
-        }
-    }
-
     // The boosted band alone (peak output minus its input) through a sine
     // limiter: the resonance never adds more than +-1.
     static double injectBand (double dry, double peaked, float amount) noexcept
@@ -72,27 +52,26 @@ inline void FilterChain::process (double& left, double& right) noexcept
             break;
 
         case FilterType::butterworth:
-        {
-#if BZF_TWO_LANES
-            // The frame stays in one register from filter to filter.
-            __m128d x = hpFilter.processLanes (_mm_set_pd (right, left));
-            if ((hpPeakAmount > noAmount && hpOrder > 0) || (lpPeakAmount > noAmount && lpOrder > 0))
-            {
-                _mm_storel_pd (&left, x);
-                _mm_storeh_pd (&right, x);
-                injectPeaks (left, right);
-                x = _mm_set_pd (right, left);
-            }
-            x = lpFilter.processLanes (x);
-            _mm_storel_pd (&left, x);
-            _mm_storeh_pd (&right, x);
-#else
             hpFilter.process (left, right);
-            injectPeaks (left, right);
+
+            if (hpPeakAmount > noAmount && hpOrder > 0)
+            {
+                double peakedLeft = left, peakedRight = right;
+                hpPeak.process (peakedLeft, peakedRight);
+                left = injectBand (left, peakedLeft, hpPeakAmount);
+                right = injectBand (right, peakedRight, hpPeakAmount);
+            }
+
+            if (lpPeakAmount > noAmount && lpOrder > 0)
+            {
+                double peakedLeft = left, peakedRight = right;
+                lpPeak.process (peakedLeft, peakedRight);
+                left = injectBand (left, peakedLeft, lpPeakAmount);
+                right = injectBand (right, peakedRight, lpPeakAmount);
+            }
+
             lpFilter.process (left, right);
-#endif
             break;
-        }
 
         case FilterType::passThrough:
             break;
