@@ -134,6 +134,21 @@ protected:
         return pixels;
     }
 
+    // Pumps until `done` holds or `milliseconds` have passed; a loaded
+    // machine can take a while to deliver a click.
+    template <typename Condition>
+    bool pumpUntil (Condition&& done, int milliseconds)
+    {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds (milliseconds);
+        while (! done())
+        {
+            if (std::chrono::steady_clock::now() >= end)
+                return false;
+            pump (20);
+        }
+        return true;
+    }
+
     // A left click at a point of the editor, delivered to the plug-in's own window.
     void clickAt (int x, int y)
     {

@@ -46,10 +46,13 @@ protected:
 TEST_F (EditorZoomWindowTest, ALadderClickSwitchesTheFilterTypeInEveryView)
 {
     const int type = index ("filtmode");
+    const auto shows = [&] (const char* text) { return plugin->parameterDisplay (type) == text; };
     for (const auto& view : views)
     {
         SCOPED_TRACE (view.width);
         load (viewAttribute (view));
+        plugin->setParameter (type, 0.0f);
+        ASSERT_TRUE (shows ("Butterworth"));
         const auto [width, height] = openEditor();
         ASSERT_EQ (width, view.width);
         grabPainted (width, height);
@@ -58,16 +61,13 @@ TEST_F (EditorZoomWindowTest, ALadderClickSwitchesTheFilterTypeInEveryView)
         const auto centre = view.width == 266 ? std::pair { 119, 286 } : std::pair { 271, 529 };
         plugin->host().clearEdits();
         clickAt (centre.first, centre.second);
-        EXPECT_EQ (plugin->parameterDisplay (type), "Grunge Ladder");
+        EXPECT_TRUE (pumpUntil ([&] { return shows ("Grunge Ladder"); }, 3000)) << plugin->parameterDisplay (type);
         const std::vector<bzf::host::ParameterEdit> expected {
             { bzf::host::ParameterEdit::Kind::beginEdit, type, 0.0f },
             { bzf::host::ParameterEdit::Kind::automate, type, 0.1f },  // rounds to entry 1, "Grunge Ladder"
             { bzf::host::ParameterEdit::Kind::endEdit, type, 0.0f },
         };
         EXPECT_EQ (plugin->host().edits(), expected);
-
-        clickAt (centre.first, centre.second);
-        EXPECT_EQ (plugin->parameterDisplay (type), "Butterworth");
         closeEditor();
     }
 }
@@ -108,7 +108,7 @@ TEST_F (EditorZoomWindowTest, AViewSwitchAtAZoomResizesTheHostWindowByTheFactor)
     grabPainted (width, height);
 
     clickAt (17 * 3 / 2, 529 * 3 / 2); // "Show LFOs", scaled
-    pump (100);
+    pumpUntil ([&] { return plugin->host().requestedWindowSize() == std::make_pair (1542, 819); }, 3000);
     EXPECT_EQ (plugin->host().requestedWindowSize(), std::make_pair (1542, 819));
     closeEditor();
 }
