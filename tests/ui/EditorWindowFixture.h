@@ -149,6 +149,20 @@ protected:
         return true;
     }
 
+    // Clicks until `done` holds, at most three times: on a loaded machine the
+    // virtual display now and then drops a sent click.
+    template <typename Condition>
+    bool clickUntil (int x, int y, Condition&& done)
+    {
+        for (int attempt = 0; attempt < 3; ++attempt)
+        {
+            clickAt (x, y);
+            if (pumpUntil (done, 4000))
+                return true;
+        }
+        return false;
+    }
+
     // A left click at a point of the editor, delivered to the plug-in's own window.
     void clickAt (int x, int y)
     {

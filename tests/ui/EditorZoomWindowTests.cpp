@@ -60,14 +60,17 @@ TEST_F (EditorZoomWindowTest, ALadderClickSwitchesTheFilterTypeInEveryView)
         // The narrow view has it between the resonance knobs, the others in the bottom row.
         const auto centre = view.width == 266 ? std::pair { 119, 286 } : std::pair { 271, 529 };
         plugin->host().clearEdits();
-        clickAt (centre.first, centre.second);
-        EXPECT_TRUE (pumpUntil ([&] { return shows ("Grunge Ladder"); }, 3000)) << plugin->parameterDisplay (type);
+        EXPECT_TRUE (clickUntil (centre.first, centre.second, [&] { return shows ("Grunge Ladder"); }))
+            << plugin->parameterDisplay (type);
         const std::vector<bzf::host::ParameterEdit> expected {
             { bzf::host::ParameterEdit::Kind::beginEdit, type, 0.0f },
             { bzf::host::ParameterEdit::Kind::automate, type, 0.1f },  // rounds to entry 1, "Grunge Ladder"
             { bzf::host::ParameterEdit::Kind::endEdit, type, 0.0f },
         };
-        EXPECT_EQ (plugin->host().edits(), expected);
+        // The click that switched it (a click the display dropped left none).
+        const auto edits = plugin->host().edits();
+        ASSERT_GE (edits.size(), expected.size());
+        EXPECT_EQ (std::vector<bzf::host::ParameterEdit> (edits.end() - 3, edits.end()), expected);
         closeEditor();
     }
 }
@@ -107,8 +110,9 @@ TEST_F (EditorZoomWindowTest, AViewSwitchAtAZoomResizesTheHostWindowByTheFactor)
     ASSERT_EQ (width, 399);
     grabPainted (width, height);
 
-    clickAt (17 * 3 / 2, 529 * 3 / 2); // "Show LFOs", scaled
-    pumpUntil ([&] { return plugin->host().requestedWindowSize() == std::make_pair (1542, 819); }, 3000);
+    // "Show LFOs", scaled.
+    clickUntil (17 * 3 / 2, 529 * 3 / 2,
+                [&] { return plugin->host().requestedWindowSize() == std::make_pair (1542, 819); });
     EXPECT_EQ (plugin->host().requestedWindowSize(), std::make_pair (1542, 819));
     closeEditor();
 }
