@@ -81,26 +81,24 @@ target_sources(BrantixZephrinFilter PRIVATE
 target_include_directories(BrantixZephrinFilter PUBLIC
     "${CMAKE_CURRENT_SOURCE_DIR}")
 
+# The framework's common settings come with bzf_framework (cmake/Framework.cmake).
 target_compile_definitions(BrantixZephrinFilter PUBLIC
-    JUCE_WEB_BROWSER=0
-    JUCE_USE_CURL=0
-    JUCE_USE_FLAC=0
-    JUCE_USE_OGGVORBIS=0
-    JUCE_DISPLAY_SPLASH_SCREEN=0
     JUCE_VST3_CAN_REPLACE_VST2=0
     # The framework's own checks define the LV2 URI as the product name before
     # the generated header is read; the manifest must name the real URI.
     JucePlugin_LV2URI="${BZF_LV2_URI}"
-    JUCE_MODAL_LOOPS_PERMITTED=0
     # Hosts see the version code 0x00010000 itself, not a decimal re-encoding.
     JUCE_VST_RETURN_HEX_VERSION_NUMBER_DIRECTLY=1)
 
+include(${CMAKE_CURRENT_LIST_DIR}/Framework.cmake)
+bzf_add_framework_library(BrantixZephrinFilter)
+target_link_libraries(bzf_framework PUBLIC ${BZF_IMAGE_LIBS})
+
 target_link_libraries(BrantixZephrinFilter
     PRIVATE
-        juce::juce_audio_utils
-        juce::juce_dsp
-        ${BZF_IMAGE_LIBS}
+        juce::juce_audio_processors
     PUBLIC
+        bzf_framework
         bzf_engine
         juce::juce_recommended_config_flags
         juce::juce_recommended_warning_flags)

@@ -16,9 +16,6 @@ echo "Windows libraries (libpng, libjpeg): $deps (${SECONDS} s)"
 
 options=(-DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" -DBZF_MINGW_DEPS="$deps"
          -DCMAKE_BUILD_TYPE=Release -DBZF_BUILD_TESTS=OFF -DBZF_BUILD_BENCH=OFF)
-if command -v ccache > /dev/null; then
-    options+=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
-fi
 SECONDS=0
 mkdir -p "$dir"
 bash "$root/scripts/build.sh" "$dir" "${options[@]}"

@@ -4,7 +4,7 @@ set -euo pipefail
 
 packages=(
     # build
-    cmake ninja-build g++ pkg-config git
+    cmake ninja-build g++ pkg-config git ccache
     # the framework, without its recommendations: those bring a VST2 header set
     # that must never be used by this build
     juce-modules-source

@@ -1,37 +1,39 @@
 #!/usr/bin/env bash
-# The whole test suite: set up, build the Release tree with its tests and the
-# sanitizer trees, and run them.
+# The whole test suite: set up, build the Windows tree, the Release tree with
+# its tests and the sanitizer trees, and run them. Ends with the wall time of
+# each phase.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 cd "$root"
+source scripts/phases.sh
 
-bash scripts/setup.sh
+phase "set-up" bash scripts/setup.sh
 
 # The Windows x64 module and host tool, when the cross compiler is there (the
 # set-up installs it): the Release tree then also runs them under Wine against
 # its Linux module (tests labelled "windows").
 windows=()
 if command -v x86_64-w64-mingw32-g++-posix > /dev/null; then
-    bash scripts/build-windows.sh "$root/build-win"
+    phase "build: Windows (build-win)" bash scripts/build-windows.sh "$root/build-win"
     windows=(-DBZF_WINDOWS_BUILD_DIR="$root/build-win")
 else
     echo "No mingw-w64 cross compiler: the Windows module is not built or tested"
     windows=(-DBZF_WINDOWS_BUILD_DIR=)
 fi
 
-mkdir -p build-tests build-asan
-bash scripts/build.sh build-tests -DCMAKE_BUILD_TYPE=Release -DBZF_BUILD_TESTS=ON "${windows[@]}"
-(cd build-tests && ctest --output-on-failure -j 2)
+mkdir -p build-tests build-asan build-tsan
+phase "build: Release (build-tests)" \
+    bash scripts/build.sh build-tests -DCMAKE_BUILD_TYPE=Release -DBZF_BUILD_TESTS=ON "${windows[@]}"
+phase "tests: Release" ctest --test-dir build-tests --output-on-failure -j 2
 
 # Every test again with AddressSanitizer and UndefinedBehaviorSanitizer.
-bash scripts/build.sh build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBZF_BUILD_TESTS=ON -DBZF_SANITIZE=ON
-(cd build-asan && ctest --output-on-failure -j 2 -LE no-sanitizer)
+phase "build: AddressSanitizer (build-asan)" \
+    bash scripts/build.sh build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBZF_BUILD_TESTS=ON -DBZF_SANITIZE=ON
+phase "tests: AddressSanitizer" ctest --test-dir build-asan --output-on-failure -j 2 -LE no-sanitizer
 
 # The threading stress tests (engine, editor and settings) with ThreadSanitizer: only they
 # and the module are built, and only the tests labelled "tsan" run.
-mkdir -p build-tsan
-cmake -S "$root" -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBZF_TSAN=ON \
-    -DBZF_BUILD_FUZZ=OFF -DBZF_BUILD_BENCH=OFF > build-tsan.configure.log 2>&1 \
-    || { cat build-tsan.configure.log; exit 1; }
-cmake --build build-tsan -j "$(nproc)" --target module_stress_tests editor_stress_tests settings_stress_tests BrantixZephrinFilter_VST
-(cd build-tsan && TSAN_OPTIONS="halt_on_error=1" ctest --output-on-failure -L tsan)
+BZF_TARGETS="module_stress_tests editor_stress_tests settings_stress_tests BrantixZephrinFilter_VST" \
+    phase "build: ThreadSanitizer (build-tsan)" \
+    bash scripts/build.sh build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBZF_TSAN=ON -DBZF_BUILD_FUZZ=OFF
+TSAN_OPTIONS="halt_on_error=1" phase "tests: ThreadSanitizer" ctest --test-dir build-tsan --output-on-failure -L tsan

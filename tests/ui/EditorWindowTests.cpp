@@ -51,8 +51,8 @@ TEST_F (EditorWindowTest, AViewToggleClickResizesTheWindowThroughTheHost)
     ASSERT_EQ (width, 266);
     grabPainted (width, height);
 
-    clickAt (17, 529); // "Show LFOs"
-    pump (100);
+    // "Show LFOs"; a loaded machine may take a while to deliver the click.
+    EXPECT_TRUE (clickUntil (17, 529, [&] { return plugin->host().requestedWindowSize().first == 1028; }));
     const auto rect = plugin->editorRect();
     ASSERT_TRUE (rect.has_value());
     EXPECT_EQ (rect->right - rect->left, 1028);
@@ -70,7 +70,8 @@ TEST_F (EditorWindowTest, HostAutomationMovesTheKnobWithoutWritingBack)
 
     plugin->host().clearEdits();
     plugin->setParameter (index ("hp_freq"), 0.5f);
-    pump (200);
+    // The knob repaints on the editor's timer; wait for it with a bound.
+    pumpUntil ([&] { return greyAround (grab (width, height) (68, 113), 0xf0, 0x10); }, 4000);
 
     const auto after = grab (width, height);
     EXPECT_TRUE (greyAround (after (68, 113), 0xf0, 0x10)) << std::hex << after (68, 113);
