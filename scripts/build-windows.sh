@@ -5,7 +5,8 @@
 # <dir>/BrantixZephrinFilter_artefacts/Release/VST/ and .../VST3/, the tools in
 # <dir>/host/, and both modules together in <dir>/windows/, the folder to copy
 # onto a Windows machine (the DLL into a VST2 folder, the .vst3 bundle into
-# C:\Program Files\Common Files\VST3).
+# C:\Program Files\Common Files\VST3). BZF_TARGETS (names separated by
+# spaces) builds only those targets, as scripts/build.sh does.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 dir="${1:-$root/build-win}"
@@ -29,4 +30,6 @@ cp -R "$artefacts/VST3/$product.vst3" "$dir/windows/"
 echo "Windows build: $dir (${SECONDS} s)"
 echo "  VST2: $dir/windows/$product.dll"
 echo "  VST3: $dir/windows/$product.vst3/Contents/x86_64-win/$product.vst3"
-echo "  hosts: $dir/host/bzf-vsthost.exe, $dir/host/bzf-vst3host.exe"
+if [ -z "${BZF_TARGETS:-}" ]; then
+    echo "  hosts: $dir/host/bzf-vsthost.exe, $dir/host/bzf-vst3host.exe"
+fi

@@ -10,7 +10,10 @@ source scripts/phases.sh
 
 phase "set-up" bash scripts/setup.sh
 mkdir -p build
-phase "build: Release (build)" bash scripts/build.sh build -DCMAKE_BUILD_TYPE=Release -DBZF_BUILD_TESTS=OFF
+# The three modules and the VST2 host tool that renders through them; the
+# other host tools are for the tests.
+BZF_TARGETS="BrantixZephrinFilter_VST BrantixZephrinFilter_VST3 BrantixZephrinFilter_LV2 bzf_vsthost_tool" \
+    phase "build: Release (build)" bash scripts/build.sh build -DCMAKE_BUILD_TYPE=Release -DBZF_BUILD_TESTS=OFF
 install_and_render() {
     # Where Linux hosts look: ~/.vst (VST2), ~/.vst3 and ~/.lv2 (bundles, replaced whole).
     artefacts="build/BrantixZephrinFilter_artefacts/Release"
@@ -37,5 +40,7 @@ install_and_render() {
 }
 phase "install and render" install_and_render
 
-phase "build: Windows (build-win)" bash scripts/build-windows.sh "$root/build-win"
+# The modules only: the Windows host tools are for the tests.
+BZF_TARGETS="BrantixZephrinFilter_VST BrantixZephrinFilter_VST3" \
+    phase "build: Windows (build-win)" bash scripts/build-windows.sh "$root/build-win"
 echo "Windows x64 modules (VST2 DLL and VST3 bundle, to copy to a Windows machine): $root/build-win/windows/"

@@ -57,11 +57,22 @@ phase_join() {
     return "$status"
 }
 
+phase_kill_tree() {
+    local child
+    for child in $(pgrep -P "$1" 2> /dev/null); do
+        phase_kill_tree "$child"
+    done
+    kill "$1" 2> /dev/null || true
+}
+
 phase_report() {
     local status=$?
     local i
     # A failure leaves nothing running behind it.
-    jobs -p | xargs -r kill 2> /dev/null || true
+    local pid
+    for pid in $(jobs -p); do
+        phase_kill_tree "$pid"
+    done
     echo
     echo "Wall time per phase:"
     for i in "${!phase_names[@]}"; do

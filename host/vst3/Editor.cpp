@@ -12,6 +12,8 @@ namespace bzf::vst3 {
 namespace {
 
 constexpr int kIdleMilliseconds = 600;
+// A loaded machine can take longer to map the window: wait for it, within a bound.
+constexpr int kOnScreenBoundMilliseconds = 15000;
 
 class HostWindow : public juce::DocumentWindow
 {
@@ -45,7 +47,9 @@ private:
     void timerCallback() override
     {
         onScreen_ = onScreen_ || (window_->isOnDesktop() && window_->isShowing());
-        if (juce::Time::getMillisecondCounter() - start_ < static_cast<juce::uint32>(kIdleMilliseconds))
+        const auto elapsed = juce::Time::getMillisecondCounter() - start_;
+        if (elapsed < static_cast<juce::uint32>(kIdleMilliseconds)
+            || (!onScreen_ && elapsed < static_cast<juce::uint32>(kOnScreenBoundMilliseconds)))
             return;
         stopTimer();
         openBounds_ = editor_.getLocalBounds();
