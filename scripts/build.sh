@@ -9,6 +9,9 @@ dir="$1"; shift
 launcher=()
 if command -v ccache > /dev/null; then
     launcher=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+    # The compiler's own dependency list names the headers: a miss costs no
+    # extra preprocessor run.
+    export CCACHE_DEPEND="${CCACHE_DEPEND:-1}"
 fi
 cmake -S "$root" -B "$dir" -G Ninja "${launcher[@]}" "$@" > "$dir.configure.log" 2>&1 || { cat "$dir.configure.log"; exit 1; }
 targets=()
