@@ -27,8 +27,8 @@ fi
 phase "build: Release (build-tests)" \
     bash scripts/build.sh build-tests -DCMAKE_BUILD_TYPE=Release -DBZF_BUILD_TESTS=ON "${windows[@]}"
 
-# Each tree's tests run in the background beside the next tree's compilation,
-# which, niced, takes only what the tests leave: they get the processors as
+# The Release tree's tests run in the background beside the next tree's
+# compilation, which, niced, takes only what the tests leave: they get the processors as
 # if alone, and the time they spend waiting (Wine, Ardour playing in real
 # time, windows on virtual displays, the fuzzer's fixed minute, starting
 # processes) goes to the compiler. A run that finds no tests fails.
@@ -39,12 +39,13 @@ phase_start "tests: Release" "${tests[@]}" --test-dir build-tests -j 2
 phase "build: AddressSanitizer (build-asan)" \
     nice -n 15 bash scripts/build.sh build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBZF_BUILD_TESTS=ON -DBZF_SANITIZE=ON
 phase_join "tests: Release"
-phase_start "tests: AddressSanitizer" "${tests[@]}" --test-dir build-asan -j 2 -LE no-sanitizer
+# Nothing waits here: the sanitizer tests keep both processors busy, so the
+# next tree compiles after them.
+phase "tests: AddressSanitizer" "${tests[@]}" --test-dir build-asan -j 2 -LE no-sanitizer
 
 # The threading stress tests (engine, editor and settings) with ThreadSanitizer: only they
 # and the module are built, and only the tests labelled "tsan" run.
 BZF_TARGETS="module_stress_tests editor_stress_tests settings_stress_tests BrantixZephrinFilter_VST" \
     phase "build: ThreadSanitizer (build-tsan)" \
-    nice -n 15 bash scripts/build.sh build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBZF_TSAN=ON -DBZF_BUILD_FUZZ=OFF
-phase_join "tests: AddressSanitizer"
+    bash scripts/build.sh build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBZF_TSAN=ON -DBZF_BUILD_FUZZ=OFF
 TSAN_OPTIONS="halt_on_error=1" phase "tests: ThreadSanitizer" "${tests[@]}" --test-dir build-tsan -L tsan
