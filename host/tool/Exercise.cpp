@@ -25,7 +25,8 @@ namespace bzf::tool {
 
 namespace {
 
-const char* const kCanDoStrings[] = {
+// Every standard canDo string, and some a plug-in must refuse.
+const char* const kProbedCanDoStrings[] = {
     "sendVstEvents", "sendVstMidiEvent", "sendVstTimeInfo", "receiveVstEvents", "receiveVstMidiEvent",
     "receiveVstTimeInfo", "offline", "midiProgramNames", "bypass", "1in1out", "1in2out", "2in1out", "2in2out",
     "2in4out", "4in2out", "4in4out", "4in8out", "8in4out", "8in8out", "plugAsChannelInsert", "plugAsSend",
@@ -250,9 +251,9 @@ int runExercise(const std::vector<std::string>& args)
                 static_cast<long long>(p.plugCategory()), static_cast<long long>(p.tailSize()));
 
     int yes = 0;
-    for (const char* what : kCanDoStrings)
+    for (const char* what : kProbedCanDoStrings)
         yes += p.canDo(what) > 0 ? 1 : 0;
-    std::printf("  canDo: %d of %zu answered yes\n", yes, std::size(kCanDoStrings));
+    std::printf("  canDo: %d of %zu answered yes\n", yes, std::size(kProbedCanDoStrings));
 
     // Parameters: every text query, then a set/get round trip on each.
     const int n = p.numParams();

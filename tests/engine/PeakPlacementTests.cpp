@@ -19,7 +19,7 @@ double cutoffAt (double position)
     return 5.0 * std::pow (8000.0, position);
 }
 
-const double rates[] = { 22050.0, 32000.0, 44100.0, 48000.0, 88200.0, 96000.0, 176400.0, 192000.0 };
+const double placementRates[] = { 22050.0, 32000.0, 44100.0, 48000.0, 88200.0, 96000.0, 176400.0, 192000.0 };
 const double bandwidths[] = { 3.0, 2.0, 1.25, 0.70710677, 0.5 };
 
 // Frequency of the largest gain of a designed peak, read from its
@@ -50,7 +50,7 @@ bool isBroadbandFallback (const ResonancePeak& peak)
 
 TEST (PeakPlacement, CentresWellBelowHalfTheRateAreUntouched)
 {
-    for (double rate : rates)
+    for (double rate : placementRates)
         for (double f = 1.0; f < 0.4 * rate; f *= 1.01)
         {
             const auto placement = placePeak (rate, f);
@@ -63,7 +63,7 @@ TEST (PeakPlacement, HeardCentreOnlyRisesWithTheCutoffAndTheLevelOnlyFalls)
     // Both sides, every bandwidth and rate, the whole cutoff range: the peak a
     // listener hears (where its level is above zero) never moves down as the
     // cutoff rises, and it fades out rather than jumping.
-    for (double rate : rates)
+    for (double rate : placementRates)
         for (double bandwidth : bandwidths)
             for (double sideFactor : { 1.0, 0.9 })
             {

@@ -40,4 +40,11 @@ std::vector<std::pair<std::string, std::string>> settingsAttributes(const std::s
 // The parameter attributes alone, by ID.
 std::map<std::string, std::string> parameterValues(const std::string& path);
 
+// a followed by b.
+inline std::vector<std::string> join(std::vector<std::string> a, const std::vector<std::string>& b)
+{
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
 } // namespace bzf::test

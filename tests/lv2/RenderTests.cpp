@@ -27,12 +27,6 @@ const std::vector<std::string> kLfo { "--seconds", "2",           "--play", "120
                                       "--set",         "lp_reso=0.5" };
 const std::vector<std::string> kGrunge { "--set", "filtmode=0.1111", "--set", "lp_freq=0.5", "--set", "lp_reso=0.7" };
 
-std::vector<std::string> join(std::vector<std::string> a, const std::vector<std::string>& b)
-{
-    a.insert(a.end(), b.begin(), b.end());
-    return a;
-}
-
 } // namespace
 
 TEST(Lv2Render, EqualsTheVst2ModuleBitForBit)

@@ -16,12 +16,6 @@ namespace {
 const std::vector<std::string> kSets { "--set", "lp_freq=0.4", "--set", "filtmode=0.1111", "--set",
                                        "lfo3T_hpr=0.9", "--set", "Highpass resonance=0.7" };
 
-std::vector<std::string> join(std::vector<std::string> a, const std::vector<std::string>& b)
-{
-    a.insert(a.end(), b.begin(), b.end());
-    return a;
-}
-
 void saveWithLv2(const std::vector<std::string>& options, const std::string& out)
 {
     const auto r = runLv2Host(join({ "save-state", kLv2Uri, "--out", out }, options));

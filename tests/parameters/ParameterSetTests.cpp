@@ -1,6 +1,7 @@
 // The processor's parameter set as the engine and the editor reach it: the
 // typed references and the fields the host never sees.
 
+#include "HostFacing.h"
 #include "shell/MainAudioProcessor.h"
 
 #include <gtest/gtest.h>
@@ -8,11 +9,8 @@
 namespace
 {
 
-// The framework keeps the host-facing calls private in the float class; a host
-// reaches them through the base class, and so do these tests.
-inline juce::AudioProcessorParameter& host (juce::AudioProcessorParameter& p) { return p; }
-inline void setValue (juce::AudioProcessorParameter& p, float v) { p.setValue (v); }
-
+using parameter_test::host;
+using parameter_test::setValue;
 
 using Param = juce::AudioParameterFloatBrantix;
 

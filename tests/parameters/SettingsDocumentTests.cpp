@@ -1,5 +1,6 @@
 // The saved settings document: envelope, attribute order, the reader's rules.
 
+#include "HostFacing.h"
 #include "shell/MainAudioProcessor.h"
 #include "shell/SettingsWriter.h"
 
@@ -13,11 +14,8 @@
 namespace
 {
 
-// The framework keeps the host-facing calls private in the float class; a host
-// reaches them through the base class, and so do these tests.
-inline juce::AudioProcessorParameter& host (juce::AudioProcessorParameter& p) { return p; }
-inline void setValue (juce::AudioProcessorParameter& p, float v) { p.setValue (v); }
-
+using parameter_test::host;
+using parameter_test::setValue;
 
 // A processor whose saves do not depend on the clock or the machine, and
 // which counts engine refreshes.

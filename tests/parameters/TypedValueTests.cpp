@@ -1,6 +1,7 @@
 // Typed text to value: the inverse of every display mode's text, as a host
 // calls it when a user types into its parameter list.
 
+#include "HostFacing.h"
 #include "engine/Modes.h"
 #include "parameters/AudioParameterFloatBrantix.h"
 
@@ -15,7 +16,7 @@ namespace
 {
 using Param = juce::AudioParameterFloatBrantix;
 
-juce::AudioProcessorParameter& host (juce::AudioProcessorParameter& p) { return p; }
+using parameter_test::host;
 
 template <size_t N>
 std::vector<std::string> entries (const std::array<std::string_view, N>& texts)
@@ -30,7 +31,7 @@ struct Family
     std::function<std::unique_ptr<Param>()> make;
 };
 
-std::unique_ptr<Param> continuous (int mode, float start, float end, int steps = 1000)
+std::unique_ptr<Param> steppedContinuous (int mode, float start, float end, int steps = 1000)
 {
     return std::make_unique<Param> ("p", "P", start, end, 0.5f, mode, steps, std::string {});
 }
@@ -44,24 +45,24 @@ void PrintTo (const Family& f, std::ostream* os) { *os << f.name; }
 
 // Every display mode, with the ranges the product uses and a few others.
 const Family families[] {
-    { "cutoff", [] { return continuous (Param::Frequency, 5.0f, 40000.0f, 10000); } },
-    { "LFO speed", [] { return continuous (Param::Frequency, 0.2f, 20.0f); } },
-    { "slow rate", [] { return continuous (Param::Frequency, 0.001f, 1.0f); } },
-    { "resonance", [] { return continuous (Param::Percent, 0.0f, 100.0f); } },
-    { "modulation depth", [] { return continuous (Param::Bipolar, -100.0f, 100.0f, 2000); } },
-    { "LFO phase", [] { return continuous (Param::Bipolar, -50.0f, 50.0f); } },
-    { "sequencer offset", [] { return continuous (Param::Bipolar, -1024.0f, 1024.0f, 1000000); } },
-    { "narrow bipolar", [] { return continuous (Param::Bipolar, -5.0f, 5.0f); } },
-    { "cubic amount", [] { return continuous (Param::CubicAmount, -10.0f, 10.0f); } },
-    { "gain 10 dB", [] { return continuous (Param::GainDb10, 0.0f, 1.0f); } },
-    { "gain 18 dB", [] { return continuous (Param::GainDb18, 0.0f, 1.0f); } },
-    { "octaves", [] { return continuous (Param::Octaves, 0.0f, 1.0f); } },
-    { "ratio", [] { return continuous (Param::Ratio, 1.0f, 20.0f); } },
-    { "signed 15", [] { return continuous (Param::Signed15, 0.0f, 1.0f); } },
-    { "log value", [] { return continuous (Param::LogValue, 1.0f, 1000.0f); } },
-    { "wide log value", [] { return continuous (Param::LogValue, 0.01f, 10000.0f); } },
-    { "time span", [] { return continuous (Param::TimeSpan, 0.001f, 100000.0f); } },
-    { "plain", [] { return continuous (0, 0.0f, 1.0f); } },
+    { "cutoff", [] { return steppedContinuous (Param::Frequency, 5.0f, 40000.0f, 10000); } },
+    { "LFO speed", [] { return steppedContinuous (Param::Frequency, 0.2f, 20.0f); } },
+    { "slow rate", [] { return steppedContinuous (Param::Frequency, 0.001f, 1.0f); } },
+    { "resonance", [] { return steppedContinuous (Param::Percent, 0.0f, 100.0f); } },
+    { "modulation depth", [] { return steppedContinuous (Param::Bipolar, -100.0f, 100.0f, 2000); } },
+    { "LFO phase", [] { return steppedContinuous (Param::Bipolar, -50.0f, 50.0f); } },
+    { "sequencer offset", [] { return steppedContinuous (Param::Bipolar, -1024.0f, 1024.0f, 1000000); } },
+    { "narrow bipolar", [] { return steppedContinuous (Param::Bipolar, -5.0f, 5.0f); } },
+    { "cubic amount", [] { return steppedContinuous (Param::CubicAmount, -10.0f, 10.0f); } },
+    { "gain 10 dB", [] { return steppedContinuous (Param::GainDb10, 0.0f, 1.0f); } },
+    { "gain 18 dB", [] { return steppedContinuous (Param::GainDb18, 0.0f, 1.0f); } },
+    { "octaves", [] { return steppedContinuous (Param::Octaves, 0.0f, 1.0f); } },
+    { "ratio", [] { return steppedContinuous (Param::Ratio, 1.0f, 20.0f); } },
+    { "signed 15", [] { return steppedContinuous (Param::Signed15, 0.0f, 1.0f); } },
+    { "log value", [] { return steppedContinuous (Param::LogValue, 1.0f, 1000.0f); } },
+    { "wide log value", [] { return steppedContinuous (Param::LogValue, 0.01f, 10000.0f); } },
+    { "time span", [] { return steppedContinuous (Param::TimeSpan, 0.001f, 100000.0f); } },
+    { "plain", [] { return steppedContinuous (0, 0.0f, 1.0f); } },
     { "slope", [] { return choice (entries (brantix::slopeTexts), brantix::slopeSteps); } },
     { "filter type", [] { return choice (entries (brantix::filterTypeTexts), brantix::filterTypeSteps); } },
     { "LFO shape", [] { return choice (entries (brantix::lfoShapeTexts), brantix::lfoShapeSteps); } },

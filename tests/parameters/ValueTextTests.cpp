@@ -1,5 +1,6 @@
 // The parameter class on its own: value texts, choice decoding, change watch.
 
+#include "HostFacing.h"
 #include "parameters/AudioParameterFloatBrantix.h"
 
 #include <gtest/gtest.h>
@@ -10,11 +11,8 @@
 namespace
 {
 
-// The framework keeps the host-facing calls private in the float class; a host
-// reaches them through the base class, and so do these tests.
-inline juce::AudioProcessorParameter& host (juce::AudioProcessorParameter& p) { return p; }
-inline void setValue (juce::AudioProcessorParameter& p, float v) { p.setValue (v); }
-
+using parameter_test::host;
+using parameter_test::setValue;
 
 using Param = juce::AudioParameterFloatBrantix;
 

@@ -16,22 +16,14 @@ namespace
 {
 using uitest::click;
 using uitest::HostRun;
+using uitest::openEditor;
+using uitest::valueOf;
 
 void write (juce::AudioProcessorParameter* p, float value)
 {
     p->setValueNotifyingHost (value);
 }
 
-float valueOf (juce::AudioProcessorParameter* p)
-{
-    return p->getValue();
-}
-
-std::unique_ptr<MainAudioProcessorEditor> openEditor (MainAudioProcessor& processor)
-{
-    return std::unique_ptr<MainAudioProcessorEditor> (
-        dynamic_cast<MainAudioProcessorEditor*> (processor.createEditor()));
-}
 
 // Counts every parameter change the processor sees after it is attached.
 struct ChangeCounter : juce::AudioProcessorParameter::Listener

@@ -20,12 +20,8 @@ bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
 namespace
 {
 using uitest::click;
+using uitest::openEditor;
 
-std::unique_ptr<MainAudioProcessorEditor> openEditor (MainAudioProcessor& processor)
-{
-    return std::unique_ptr<MainAudioProcessorEditor> (
-        dynamic_cast<MainAudioProcessorEditor*> (processor.createEditor()));
-}
 
 void findKnobs (juce::Component& root, std::vector<ParameterSlider*>& found)
 {

@@ -15,17 +15,9 @@ namespace
 {
 using uitest::click;
 using uitest::HostRun;
+using uitest::openEditor;
+using uitest::valueOf;
 
-float valueOf (juce::AudioProcessorParameter* p)
-{
-    return p->getValue();
-}
-
-std::unique_ptr<MainAudioProcessorEditor> openEditor (MainAudioProcessor& processor)
-{
-    return std::unique_ptr<MainAudioProcessorEditor> (
-        dynamic_cast<MainAudioProcessorEditor*> (processor.createEditor()));
-}
 
 juce::Rectangle<float> boundsOf (const juce::DrawableRectangle& r)
 {

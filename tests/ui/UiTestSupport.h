@@ -3,11 +3,13 @@
 #pragma once
 
 #include "shell/MainAudioProcessor.h"
+#include "ui/MainAudioProcessorEditor.h"
 #include "ui/BrantixLookAndFeel.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <cmath>
+#include <memory>
 
 namespace uitest
 {
@@ -119,4 +121,15 @@ struct HostRun : juce::AudioPlayHead
     double bpm = 120.0;
     double ppq = 0.0;
 };
+// The processor's editor, as a host opens it.
+inline std::unique_ptr<MainAudioProcessorEditor> openEditor (MainAudioProcessor& processor)
+{
+    return std::unique_ptr<MainAudioProcessorEditor> (
+        dynamic_cast<MainAudioProcessorEditor*> (processor.createEditor()));
+}
+
+inline float valueOf (juce::AudioProcessorParameter* p)
+{
+    return p->getValue();
+}
 } // namespace uitest

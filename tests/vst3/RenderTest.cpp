@@ -23,12 +23,6 @@ bzf::host::AudioData render(bool vst3, const std::string& out, const Args& setti
     return r.exitCode == 0 ? bzf::host::readWav(out) : bzf::host::AudioData {};
 }
 
-Args joined(Args a, const Args& b)
-{
-    a.insert(a.end(), b.begin(), b.end());
-    return a;
-}
-
 bool sameSamples(const bzf::host::AudioData& a, const bzf::host::AudioData& b)
 {
     if (a.numChannels() != b.numChannels() || a.numFrames() != b.numFrames())

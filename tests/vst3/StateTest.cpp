@@ -15,12 +15,6 @@ namespace {
 using namespace bzf::test;
 using Args = std::vector<std::string>;
 
-Args joined(Args a, const Args& b)
-{
-    a.insert(a.end(), b.begin(), b.end());
-    return a;
-}
-
 void saveDocument(bool vst3, const std::string& out, const Args& sets)
 {
     const Args args = joined({ "save-state", vst3 ? kVst3Bundle : kVst2Module, "--out", out }, sets);

@@ -55,4 +55,11 @@ std::vector<std::string> setArgs(const std::vector<std::pair<std::string, std::s
 // the plug-in's 99 parameters, by index, drawn from the seed; as --set arguments.
 std::vector<std::string> setEveryParameter(unsigned seed);
 
+// a followed by b.
+inline std::vector<std::string> joined(std::vector<std::string> a, const std::vector<std::string>& b)
+{
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
 } // namespace bzf::test
