@@ -116,6 +116,8 @@ target_compile_options(BrantixZephrinFilter PRIVATE -Wno-dangling-pointer)
 
 include(${CMAKE_CURRENT_LIST_DIR}/Vst3WrapperFix.cmake)
 bzf_fix_vst3_wrapper()
+include(${CMAKE_CURRENT_LIST_DIR}/Lv2WrapperFix.cmake)
+bzf_fix_lv2_wrapper()
 
 # Hosts list the module by its file name.
 set_target_properties(BrantixZephrinFilter_VST PROPERTIES PREFIX "")

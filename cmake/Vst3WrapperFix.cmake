@@ -1,32 +1,33 @@
-# The framework's VST3 wrapper (JUCE 7.0.5) trusts the size written in the
-# "JUCEPrivateData" tail of a state: a damaged project whose state ends with
-# that identifier and a false size makes it read far outside the state and
-# crashes the host. The VST3 module is built from a copy of the wrapper that
-# refuses such a state (nothing changes, as for any other state the plug-in
-# cannot read). The copy is made at configure time from the installed
-# framework, and configuring fails if the wrapper is not the one this was
-# written for.
+# The VST3 module is built from a checked copy of the framework's VST3 wrapper
+# (cmake/WrapperCopy.cmake) that mends two faults of JUCE 7.0.5:
+# - It trusts the size written in the "JUCEPrivateData" tail of a state: a
+#   damaged project whose state ends with that identifier and a false size
+#   makes it read far outside the state and crashes the host. The copy refuses
+#   such a state (nothing changes, as for any other state the plug-in cannot
+#   read).
+# - Its audio path copies each input bus's channel mapping (a small vector) in
+#   every process call: an allocation and a deletion on the audio thread. The
+#   copy reads the mapping in place.
+# It also marks a discrete parameter with more than two steps as a list
+# (kIsList), so that hosts offer its entries by name, as the framework's LV2
+# description does with scale points.
+
+include(${CMAKE_CURRENT_LIST_DIR}/WrapperCopy.cmake)
 
 function(bzf_fix_vst3_wrapper)
     set(client_target juce_audio_plugin_client_VST3)
     if(NOT TARGET ${client_target})
         return()
     endif()
-
-    get_target_property(sources ${client_target} INTERFACE_SOURCES)
-    list(FILTER sources INCLUDE REGEX "/juce_audio_plugin_client_VST3\\.cpp$")
-    list(LENGTH sources count)
-    if(NOT count EQUAL 1)
-        message(FATAL_ERROR "VST3 wrapper fix: the framework's VST3 client source was not found")
-    endif()
-    get_filename_component(client_dir "${sources}" DIRECTORY)
+    set(client_file juce_audio_plugin_client_VST3.cpp)
+    bzf_wrapper_client_dir(${client_target} ${client_file} client_dir)
+    set(out_dir "${CMAKE_BINARY_DIR}/vst3-wrapper")
 
     file(READ "${client_dir}/VST3/juce_VST3_Wrapper.cpp" wrapper)
-    set(unchecked [=[
+    bzf_wrapper_replace(wrapper "VST3 state tail" [=[
                 privateDataSize = ByteOrder::swapIfBigEndian (privateDataSize);
                 size -= privateDataSize + jucePrivDataIdentifierSize + sizeof (uint64);
-]=])
-    set(checked [=[
+]=] [=[
                 privateDataSize = ByteOrder::swapIfBigEndian (privateDataSize);
 
                 // The tail follows the state and 8 zero bytes, and ends with
@@ -37,26 +38,36 @@ function(bzf_fix_vst3_wrapper)
 
                 size -= privateDataSize + jucePrivDataIdentifierSize + sizeof (uint64);
 ]=])
-    string(FIND "${wrapper}" "${unchecked}" at)
-    if(at EQUAL -1)
-        message(FATAL_ERROR "VST3 wrapper fix: juce_VST3_Wrapper.cpp is not the JUCE 7.0.5 version it was written for")
-    endif()
-    string(REPLACE "${unchecked}" "${checked}" wrapper "${wrapper}")
+    bzf_wrapper_replace(wrapper "VST3 list" [=[
+            if (isBypassParameter)
+                info.flags |= Vst::ParameterInfo::kIsBypass;
+]=] [=[
+            if (isBypassParameter)
+                info.flags |= Vst::ParameterInfo::kIsBypass;
 
+            if (param.isDiscrete() && ! param.isBoolean() && info.stepCount > 1)
+                info.flags |= Vst::ParameterInfo::kIsList;
+]=])
+    bzf_wrapper_replace(wrapper "VST3 common header" [=[
+#include <juce_audio_processors/format_types/juce_VST3Common.h>
+]=] [=[
+#include "juce_VST3Common.h"
+]=])
+
+    get_filename_component(modules_dir "${client_dir}" DIRECTORY)
+    file(READ "${modules_dir}/juce_audio_processors/format_types/juce_VST3Common.h" common)
+    bzf_wrapper_replace(common "VST3 input mapping" [=[
+            const auto mapping = map[busIndex];
+]=] [=[
+            const auto& mapping = map[busIndex];
+]=])
+
+    bzf_wrapper_write("${out_dir}" juce_VST3_Wrapper.cpp "${wrapper}")
+    bzf_wrapper_write("${out_dir}" juce_VST3Common.h "${common}")
+    bzf_wrapper_write("${out_dir}" ${client_file}
+        "// The framework's VST3 client, built from the checked copy of its wrapper.\n#include \"juce_VST3_Wrapper.cpp\"\n")
+    bzf_wrapper_use(${client_target} ${client_file} "${out_dir}/${client_file}")
     # The copy keeps the wrapper's own relative includes ("../utility/...")
     # working through an include path inside the framework's client folder.
-    # Written only when they differ, so that configuring again rebuilds nothing.
-    set(out_dir "${CMAKE_BINARY_DIR}/vst3-wrapper")
-    file(WRITE "${out_dir}/juce_VST3_Wrapper.cpp.new" "${wrapper}")
-    file(WRITE "${out_dir}/juce_audio_plugin_client_VST3.cpp.new"
-        "// The framework's VST3 client, built from the checked copy of its wrapper.\n#include \"juce_VST3_Wrapper.cpp\"\n")
-    foreach(name juce_VST3_Wrapper.cpp juce_audio_plugin_client_VST3.cpp)
-        file(COPY_FILE "${out_dir}/${name}.new" "${out_dir}/${name}" ONLY_IF_DIFFERENT)
-        file(REMOVE "${out_dir}/${name}.new")
-    endforeach()
-
-    get_target_property(all_sources ${client_target} INTERFACE_SOURCES)
-    list(TRANSFORM all_sources REPLACE ".*/juce_audio_plugin_client_VST3\\.cpp$" "${out_dir}/juce_audio_plugin_client_VST3.cpp")
-    set_target_properties(${client_target} PROPERTIES INTERFACE_SOURCES "${all_sources}")
     target_include_directories(${client_target} INTERFACE "${client_dir}/VST3")
 endfunction()

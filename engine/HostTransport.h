@@ -62,6 +62,9 @@ public:
         return positionAtFrame (blockStart + frameInBlock);
     }
 
+    // True while the host reports a rolling transport with a tempo.
+    bool isPlaying() const noexcept { return available && playing; }
+
     bool available = false;
     double tempo = 120.0;
     int timeSigNumerator = 4;

@@ -12,7 +12,8 @@
 //
 // A choice parameter holds entry i at i / (steps - 1); a value that rounds to
 // an index without an entry is kept as it is and means what the engine gives
-// such indexes (a section off, a pass-through filter, a "Time" LFO).
+// such indexes (a section off, a pass-through filter, a "Time" LFO). Hosts
+// show such an index by the "unlisted" text of its list, which says that.
 namespace brantix
 {
 inline constexpr int numLfos = 6;
@@ -59,6 +60,7 @@ enum class Slope : std::int32_t
 inline constexpr int slopeSteps = 10;
 inline constexpr std::array<std::string_view, 5> slopeTexts { "bypass", "6 dB/oct", "12 dB/oct", "24 dB/oct",
                                                               "48 dB/oct" };
+inline constexpr std::string_view slopeUnlistedText = "bypass";
 
 // Filter types; indexes without an entry pass the audio.
 enum class FilterType : std::int32_t
@@ -69,6 +71,7 @@ enum class FilterType : std::int32_t
 };
 inline constexpr int filterTypeSteps = 10;
 inline constexpr std::array<std::string_view, 2> filterTypeTexts { "Butterworth", "Grunge Ladder" };
+inline constexpr std::string_view filterTypeUnlistedText = "bypass";
 
 constexpr FilterType filterTypeFromIndex (int index) noexcept
 {
@@ -98,6 +101,9 @@ enum class LfoShape : std::int32_t
 inline constexpr int lfoShapeSteps = 30;
 inline constexpr std::array<std::string_view, 6> lfoShapeTexts { "Sine",   "Triangle",   "Saw",
                                                                  "Square", "Random tri", "Brownian" };
+// Indexes 6 and 7, then every later one (a sine).
+inline constexpr std::array<std::string_view, 2> lfoShapeBarLockedTexts { "Bar spike", "Bar fractal" };
+inline constexpr std::string_view lfoShapeUnlistedText = "Sine";
 
 // How an LFO's rate is set.
 enum class SyncType : std::int32_t
@@ -109,6 +115,7 @@ enum class SyncType : std::int32_t
 };
 inline constexpr int syncTypeSteps = 10;
 inline constexpr std::array<std::string_view, 4> syncTypeTexts { "Time", "Wobbly", "Drunk", "Tempo" };
+inline constexpr std::string_view syncTypeUnlistedText = "Time";
 
 // The syncs that steer an LFO's rate at every update.
 constexpr bool steersRate (int sync) noexcept
@@ -138,6 +145,8 @@ inline constexpr std::array<float, numNoteValues> noteValueLengths {
 
 // The unit the editor shows the sequencer offset in.
 inline constexpr std::array<std::string_view, 2> offsetUnitTexts { "Bars", "Seconds" };
+// The offset is always in bars, whatever the unit says.
+inline constexpr std::string_view offsetUnitUnlistedText = "Bars";
 inline constexpr int offsetUnitSteps = 10;
 
 // The sequencer offset in quarter notes, from its normalised value.

@@ -117,13 +117,17 @@ bool Engine::update (const EngineParameters& parameters, bool settingsChanged) n
     if (settingsChanged)
         readModulationSettings (parameters);
 
-    // Host transport at this frame. While the host reports no position, or
-    // sits exactly at 0, the LFOs stand at their start.
+    // Host transport at this frame. Tempo-locked LFOs stand at their start
+    // while the host reports no position or sits exactly at 0; the others
+    // run whenever audio runs, and start again when the transport plays from
+    // the song's start, so renders of a song always begin alike.
     s.hostPosition = s.transport.positionAt (s.framesIntoBlock);
     s.hostTempo = s.transport.available ? s.transport.tempo : 0.0;
-    if (! s.transport.available || s.hostPosition == 0.0)
-        for (auto& lfo : s.lfos)
-            lfo.resetPhases();
+    const bool noPosition = ! s.transport.available || s.hostPosition == 0.0;
+    const bool playsFromStart = s.transport.isPlaying() && s.hostPosition == 0.0;
+    for (size_t k = 0; k < s.lfos.size(); ++k)
+        if (s.lfoSettings[k].sync == (int) SyncType::tempo ? noPosition : playsFromStart)
+            s.lfos[k].resetPhases();
 
     // LFO sync, tempo resynchronisation and curves.
     runLfoPrePass();

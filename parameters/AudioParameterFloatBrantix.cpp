@@ -184,9 +184,13 @@ std::string AudioParameterFloatBrantix::getTextForValue (float x) const
             if (choices.empty())
                 return "Modes not set!";
             const int i = brantix::choiceIndex (x, numSteps);
-            if (i < 0 || (size_t) i >= choices.size())
+            if (i < 0)
                 return {};
-            return format ("%s", choices[(size_t) i].c_str());
+            if ((size_t) i < choices.size())
+                return format ("%s", choices[(size_t) i].c_str());
+            if ((size_t) i - choices.size() < unlistedTexts.size())
+                return unlistedTexts[(size_t) i - choices.size()];
+            return {};
         }
 
         case Bipolar:

@@ -63,6 +63,12 @@ public:
     // gives the current value, so that nothing changes.
     float getValueForText (const String& text) const override;
 
+    // Hosts see a choice parameter as a list of numSteps values (entry i at
+    // i / (numSteps - 1)), so that they show and automate it in steps; every
+    // other parameter as continuous.
+    bool isDiscrete() const override { return displayMode == Choice && numSteps > 1; }
+    int getNumSteps() const override { return isDiscrete() ? numSteps : RangedAudioParameter::getNumSteps(); }
+
     // The entry index of a choice parameter; 0 for anything else. Audio thread safe.
     int getChoiceIndex() const noexcept
     {
@@ -93,6 +99,9 @@ public:
     float rangeStart = 0.0f;
     float rangeEnd = 1.0f;
     std::vector<std::string> choices;
+    // What the grid points past the last entry do, in order from the first
+    // of them: their value texts (the editor offers the entries only).
+    std::vector<std::string> unlistedTexts;
     String unitLabel;
 
 private:

@@ -1,5 +1,7 @@
 #include "parameters/ParameterSet.h"
 
+#include <algorithm>
+
 namespace brantix
 {
 
@@ -9,6 +11,17 @@ template <size_t N>
 std::vector<std::string> texts (const std::array<std::string_view, N>& entries)
 {
     return { entries.begin(), entries.end() };
+}
+
+// The texts of the grid points past a list's entries: `first` for the first
+// of them, then `rest` up to the last point.
+std::vector<std::string> unlisted (size_t entries, int steps, std::vector<std::string> first, std::string_view rest)
+{
+    const size_t points = steps > 0 ? (size_t) steps : 0;
+    const size_t count = points > entries ? points - entries : 0;
+    first.resize (std::min (first.size(), count));
+    first.resize (count, std::string (rest));
+    return first;
 }
 } // namespace
 
@@ -42,15 +55,20 @@ void ParameterSet::createParameters (juce::AudioProcessor& processor)
     { return add (new Param (id, name, start, end, def, mode, steps, {})); };
 
     const auto choice = [&add] (const String& id, const String& name, int defaultIndex,
-                                const std::vector<std::string>& entries, int steps)
-    { return add (new Param (id, name, defaultIndex, entries, steps)); };
+                                const std::vector<std::string>& entries, int steps, std::string_view unlistedText,
+                                std::vector<std::string> firstUnlisted = {})
+    {
+        auto* parameter = new Param (id, name, defaultIndex, entries, steps);
+        parameter->unlistedTexts = unlisted (entries.size(), steps, std::move (firstUnlisted), unlistedText);
+        return add (parameter);
+    };
 
     hpFreq = continuous ("hp_freq", "Highpass frequency", 5.0f, 40000.0f, 0.0f, Mode::Frequency, 10000);
     hpReso = continuous ("hp_reso", "Highpass resonance", 0.0f, 100.0f, 0.0f, Mode::Percent, 1000);
-    hpMode = choice ("hp_mode", "Highpass mode", (int) Slope::db12, slopes, slopeSteps);
+    hpMode = choice ("hp_mode", "Highpass mode", (int) Slope::db12, slopes, slopeSteps, slopeUnlistedText);
     lpFreq = continuous ("lp_freq", "Lowpass frequency", 5.0f, 40000.0f, 1.0f, Mode::Frequency, 10000);
     lpReso = continuous ("lp_reso", "Lowpass resonance", 0.0f, 100.0f, 0.0f, Mode::Percent, 1000);
-    lpMode = choice ("lp_mode", "Lowpass mode", (int) Slope::db12, slopes, slopeSteps);
+    lpMode = choice ("lp_mode", "Lowpass mode", (int) Slope::db12, slopes, slopeSteps, slopeUnlistedText);
     link = add (new juce::AudioParameterBool (juce::ParameterID { "link", 0 }, "Link frequencies", false));
     inertia = continuous ("inertia", "Inertia", 0.0f, 100.0f, 0.05f, Mode::Percent, 1000);
 
@@ -62,11 +80,13 @@ void ParameterSet::createParameters (juce::AudioProcessor& processor)
         const String name = "LFO " + n;
 
         lfoSpeed[i] = continuous (id + "_speed", name + " speed", 0.2f, 20.0f, 0.5f, Mode::Frequency, 1000);
-        lfoMode[i] = choice (id + "_mode", name + " mode", 0, noteLengthNames, (int) noteLengthNames.size());
+        lfoMode[i] = choice (id + "_mode", name + " mode", 0, noteLengthNames, (int) noteLengthNames.size(), {});
         lfoPhase[i] = continuous (id + "_phase", name + " phase", -50.0f, 50.0f, 0.5f, Mode::Bipolar, 1000);
-        lfoShape[i] = choice (id + "_shape", name + " shape", (int) LfoShape::triangle, shapes, lfoShapeSteps);
+        lfoShape[i] = choice (id + "_shape", name + " shape", (int) LfoShape::triangle, shapes, lfoShapeSteps,
+                              lfoShapeUnlistedText, texts (lfoShapeBarLockedTexts));
         lfoCurve[i] = continuous (id + "_curve", name + " curve", -100.0f, 100.0f, 0.5f, Mode::Bipolar, 2000);
-        lfoSync[i] = choice (id + "_sync", name + " sync type", (int) SyncType::time, syncTypes, syncTypeSteps);
+        lfoSync[i] = choice (id + "_sync", name + " sync type", (int) SyncType::time, syncTypes, syncTypeSteps,
+                             syncTypeUnlistedText);
         lfoToHpFreq[i] = continuous (id + "T_hpf", name + " > HP freq", -100.0f, 100.0f, 0.5f, Mode::Bipolar, 2000);
         lfoToLpFreq[i] = continuous (id + "T_lpf", name + " > LP freq", -100.0f, 100.0f, 0.5f, Mode::Bipolar, 2000);
         lfoToHpReso[i] = continuous (id + "T_hpr", name + " > HP reso", -100.0f, 100.0f, 0.5f, Mode::Bipolar, 2000);
@@ -75,9 +95,10 @@ void ParameterSet::createParameters (juce::AudioProcessor& processor)
                                       2000);
     }
 
-    filtMode = choice ("filtmode", "Filter mode", (int) FilterType::butterworth, filterTypes, filterTypeSteps);
+    filtMode = choice ("filtmode", "Filter mode", (int) FilterType::butterworth, filterTypes, filterTypeSteps,
+                       filterTypeUnlistedText);
     seqOffset = continuous ("seq_offs", "Sequencer offset", seqOffsetStart, seqOffsetEnd, 0.5f, Mode::Bipolar, 1000000);
-    seqUnit = choice ("seq_unit", "Offset unit", 0, offsetUnits, offsetUnitSteps);
+    seqUnit = choice ("seq_unit", "Offset unit", 0, offsetUnits, offsetUnitSteps, offsetUnitUnlistedText);
     seqRandomHp = continuous ("srnd_hpf", "HP random amount", 0.0f, 100.0f, 0.5f, Mode::Percent, 10000);
     seqRandomLp = continuous ("srnd_lpf", "LP random amount", 0.0f, 100.0f, 0.5f, Mode::Percent, 10000);
 

@@ -104,6 +104,11 @@ std::optional<float> AudioParameterFloatBrantix::valueForText (const std::string
             if (canonical (choices[i]) == typed)
                 return entryValue (i);
 
+        // What a host showed for a point past the entries reads back.
+        for (size_t i = 0; i < unlistedTexts.size() && reachable + i < (size_t) std::max (1, (int) numSteps); ++i)
+            if (reachable == choices.size() && canonical (unlistedTexts[i]) == typed)
+                return entryValue (reachable + i);
+
         if (std::all_of (typed.begin(), typed.end(), [] (unsigned char c) { return std::isdigit (c); })
             && typed.size() < 6)
         {

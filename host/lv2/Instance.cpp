@@ -174,6 +174,7 @@ void Instance::queueParameter(const Parameter& parameter, float value)
 void Instance::play(double beatsPerMinute)
 {
     playing_ = true;
+    positionJumped_ = true;
     beatsPerMinute_ = beatsPerMinute;
     beat_ = 0.0;
     frame_ = 0;
@@ -203,10 +204,13 @@ void Instance::writeInputEvents()
     }
     pendingSets_.clear();
 
-    if (playing_)
+    // A position goes out only when it jumps (here: when the transport
+    // starts), as Ardour sends it; the plug-in carries it on between.
+    if (positionJumped_)
     {
-        // The same figures a VST2 host reports: the beat in quarter notes of
-        // 4/4 time, summed block by block.
+        positionJumped_ = false;
+        // What Ardour sends: the bar and the beat in it (4/4 time), not the
+        // beat since the start.
         const double bar = std::floor(beat_ / kBeatsPerBar);
         LV2_Atom_Forge_Frame object;
         fits = fits && lv2_atom_forge_frame_time(&forge_, 0)
@@ -217,7 +221,6 @@ void Instance::writeInputEvents()
             && lv2_atom_forge_long(&forge_, static_cast<std::int64_t>(bar))
             && lv2_atom_forge_key(&forge_, u.map(LV2_TIME__barBeat))
             && lv2_atom_forge_float(&forge_, static_cast<float>(beat_ - bar * kBeatsPerBar))
-            && lv2_atom_forge_key(&forge_, u.map(LV2_TIME__beat)) && lv2_atom_forge_double(&forge_, beat_)
             && lv2_atom_forge_key(&forge_, u.map(LV2_TIME__beatUnit)) && lv2_atom_forge_int(&forge_, kBeatUnit)
             && lv2_atom_forge_key(&forge_, u.map(LV2_TIME__beatsPerBar))
             && lv2_atom_forge_float(&forge_, static_cast<float>(kBeatsPerBar))

@@ -1,6 +1,6 @@
 // A running instance of an LV2 plug-in: the features it asks for, a buffer
 // on every port it declares, hand-built events on its atom input (patch:Set
-// for parameters, time:Position while playing), its atom output read back
+// for parameters, time:Position when the position jumps), its atom output read back
 // after each block, and its state through the state interface.
 #pragma once
 
@@ -84,6 +84,7 @@ private:
 
     std::vector<std::pair<LV2_URID, float>> pendingSets_;
     bool playing_ = false;
+    bool positionJumped_ = false; // a time:Position goes out with the next block
     double beatsPerMinute_ = 120.0;
     double beat_ = 0.0; // quarter notes from the song start
     std::int64_t frame_ = 0;

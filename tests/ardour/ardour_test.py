@@ -12,6 +12,7 @@ import os
 import shutil
 import subprocess
 import sys
+import math
 import tempfile
 import time
 
@@ -36,6 +37,20 @@ SETTINGS = {
 # distances of them (engine/ProcessingDriver.cpp); where inside that band an
 # instance sits depends on what it played before, which the host decides.
 GLIDES = {"hp_freq": 0.0002, "lp_freq": 0.0002, "hp_reso": 0.0003, "lp_reso": 0.0003}
+
+
+# An LFO sweeping the lowpass over the test signal: the plug-in must move in
+# Ardour as the VST2 module moves when a host plays from the song's start.
+MODULATION = {
+    "lp_mode": 3 / 9,     # 24 dB/oct
+    "lp_freq": 0.5,
+    "lfo1T_lpf": 1.0,     # the LFO's full depth on the lowpass cutoff
+    "lfo1_speed": 0.7,    # about 5 Hz
+}
+TEMPO = 120               # a new session's tempo
+# From here on the instance inside Ardour (which ran before the transport
+# started) and a fresh one have glided to the same cutoffs.
+SETTLED = 14400
 
 
 class Failure(Exception):
@@ -200,6 +215,34 @@ def check_render(dry, wet, signal, render, defaults):
     return diff, bound
 
 
+def level_swing_db(chans, start, end, window=480):
+    """Largest over smallest energy of `window`-frame stretches, in dB."""
+    energies = [sum(x * x for ch in chans for x in ch[i:i + window]) for i in range(start, end - window, window)]
+    return 10 * math.log10(max(energies) / max(min(energies), 1e-30))
+
+
+def check_modulation(wet, render):
+    """The LFO moves the output in Ardour as in the VST2 render. Ardour's
+    transport starts the plug-in's song a frame ahead of the captures'
+    timeline, so the renders start the song up to two frames early and the
+    best of them counts."""
+    end = testsignal.ONSET + testsignal.LENGTH
+    diffs = []
+    for lag in range(3):
+        reference = render(lag)
+        if lag == 0:
+            swing = level_swing_db(reference, SETTLED, end)
+            check(swing > 10, f"the LFO moves the VST2 render's level by only {swing:.1f} dB: choose other settings")
+            moved = level_swing_db(wet, SETTLED, end)
+            check(moved > 10, f"the LFO moves the level by only {moved:.1f} dB (the VST2 render: {swing:.1f} dB)")
+        diffs.append(max(abs(r[i] - w[i]) for r, w in zip(reference, wet) for i in range(SETTLED, end)))
+    diff = min(diffs)
+    lag = diffs.index(diff)
+    check(diff <= 1e-6, f"the modulated output differs from the VST2 render by up to {diff:.3g} "
+                        f"(song started 0, 1, 2 frames early: {', '.join(f'{d:.3g}' for d in diffs)})")
+    return swing, moved, lag, diff
+
+
 # --- main -------------------------------------------------------------------------
 
 def main():
@@ -250,6 +293,17 @@ def main():
         print(f"{fmt}: {', '.join(f'{n}={v:.4g}' for n, v in settings)}: output matches the VST2 render "
               f"sample for sample, largest difference {diff:.3g} (glide bound {bound:.3g})")
         print(f"{fmt}: Ardour session took {seconds:.1f} s")
+
+        # The same session with an LFO on the lowpass, played from the start.
+        modulated = [(by_id[i].name, v) for i, v in MODULATION.items()]
+        out_mod = os.path.join(scratch, "out-modulated")
+        os.makedirs(out_mod)
+        run_session(fmt, plugin, modulated, home, out_mod, lv2_path)
+        swing, moved, lag, diff = check_modulation(read_capture(os.path.join(out_mod, "wet.f32")),
+                                                   lambda lag: renderer.render_playing(MODULATION, TEMPO, lag))
+        print(f"{fmt}: {', '.join(f'{n}={v:.4g}' for n, v in modulated)}, playing from the start: the level "
+              f"swings {moved:.1f} dB (VST2 render {swing:.1f} dB); the output matches the VST2 render within "
+              f"{diff:.3g} with the song started {lag} frames early")
         return 0
     except Failure as e:
         print(f"FAILED ({fmt}): {e}")

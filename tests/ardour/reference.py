@@ -46,11 +46,30 @@ class Renderer:
         wavfloat.write(self.input, RATE, [[0.0] * LEAD_IN + list(ch) for ch in signal])
         self.count = 0
 
+        self.signal = signal
+        self.played = os.path.join(workdir, "reference-played-in.wav")
+        wavfloat.write(self.played, RATE, signal)
+
     def render(self, settings):
+        """The signal after a lead-in, the transport stopped."""
+        chans = self._render(self.input, settings, [])
+        return [ch[LEAD_IN:LEAD_IN + self.frames] for ch in chans]
+
+    def render_playing(self, settings, tempo, delay=0):
+        """The signal from the song's start, the transport playing at `tempo`;
+        with `delay`, the song starts that many frames ahead of the signal's
+        timeline (returned from the signal's timeline start)."""
+        source = self.played
+        if delay:
+            source = os.path.join(self.workdir, "reference-played-delayed.wav")
+            wavfloat.write(source, RATE, [[0.0] * delay + list(ch) for ch in self.signal])
+        return [ch[delay:delay + self.frames] for ch in self._render(source, settings, ["--play", str(tempo)])]
+
+    def _render(self, source, settings, options):
         self.count += 1
         out = os.path.join(self.workdir, f"reference-{self.count}.wav")
-        cmd = [self.vsthost, "render", self.module, "--in", self.input, "--out", out,
-               "--rate", str(RATE), "--no-progress"]
+        cmd = [self.vsthost, "render", self.module, "--in", source, "--out", out,
+               "--rate", str(RATE), "--no-progress"] + options
         for ident, value in settings.items():
             cmd += ["--set", f"{ident}={value!r}"]
         subprocess.run(cmd, check=True, stdout=subprocess.DEVNULL)
@@ -58,4 +77,4 @@ class Renderer:
         os.remove(out)
         if rate != RATE or len(chans) != 2:
             raise ValueError(f"reference render: {rate} Hz, {len(chans)} channels")
-        return [ch[LEAD_IN:LEAD_IN + self.frames] for ch in chans]
+        return chans

@@ -13,6 +13,7 @@ namespace
 using namespace engine_test;
 using brantix::EngineParameters;
 using brantix::lfoShapeSteps;
+using brantix::SyncType;
 using brantix::syncTypeSteps;
 
 TEST (TempoLfo, OneBarAt120BpmCyclesAtHalfAHertzAndFollowsAJump)
@@ -118,21 +119,65 @@ TEST (LfoShapes, BrownianWalksDifferBetweenInstancesAndRepeatWhenSeeded)
     EXPECT_NE (brownianWalk (42), 0.0f);
 }
 
-TEST (LfoTransport, WithoutAPositionTheLfosStandStill)
+struct TransportCase
 {
-    for (bool answers : { false, true })
+    const char* what;
+    bool answers, playing;
+    int sync;
+    bool runs;
+};
+
+// Free-running LFOs run whenever audio runs; a "Tempo" LFO stands at its
+// start while the host reports no position or sits at 0.
+class LfoTransport : public ::testing::TestWithParam<TransportCase> {};
+
+TEST_P (LfoTransport, FreeLfosRunWithoutAPlayingTransport)
+{
+    const auto& c = GetParam();
+    EngineRig rig;
+    rig.head.answered = c.answers;
+    rig.head.playing = c.playing;
+    rig.head.ppq = 0.0;
+    rig.write ([&] (EngineParameters& p)
     {
-        EngineRig rig;
-        rig.head.answered = answers;
-        rig.head.ppq = 0.0;
-        rig.write ([] (EngineParameters& p) { p.lfos[0].toHpFreq = 1.0f; });
-        rig.run (100);
-        const float held = rig.state().lfos[0].phase;
-        rig.run (4800);
+        p.lfos[0].toHpFreq = 1.0f;
+        p.lfos[0].sync = entry (c.sync, syncTypeSteps);
+    });
+    rig.run (100);
+    const float before = rig.state().lfos[0].phase;
+    rig.run (4800);
+    if (c.runs)
+        EXPECT_NE (rig.state().lfos[0].phase, before) << c.what;
+    else
         // Reset at every update, then one step on: the phase stands still.
-        EXPECT_EQ (rig.state().lfos[0].phase, held) << (answers ? "at position 0" : "no position");
-        EXPECT_EQ (held, rig.state().lfos[0].increment);
-    }
+        EXPECT_EQ (rig.state().lfos[0].phase, before) << c.what;
+}
+
+INSTANTIATE_TEST_SUITE_P (
+    Cases, LfoTransport,
+    ::testing::Values (TransportCase { "Time, no position", false, false, (int) SyncType::time, true },
+                       TransportCase { "Time, stopped at 0", true, false, (int) SyncType::time, true },
+                       TransportCase { "Drunk, no position", false, false, (int) SyncType::drunk, true },
+                       TransportCase { "Time, playing from 0", true, true, (int) SyncType::time, true },
+                       TransportCase { "Tempo, no position", false, false, (int) SyncType::tempo, false },
+                       TransportCase { "Tempo, stopped at 0", true, false, (int) SyncType::tempo, false }));
+
+TEST (LfoTransport, ATransportThatPlaysFromTheStartRestartsFreeLfos)
+{
+    EngineRig rig;
+    rig.head.answered = false;
+    rig.write ([] (EngineParameters& p) { p.lfos[0].toHpFreq = 1.0f; });
+    rig.run (4800);
+    ASSERT_GT (rig.state().lfos[0].phase, 0.01f) << "ran without a transport";
+
+    // The first block of playback from 0: reset at its first frame, then one
+    // step on at each of its 64 frames.
+    rig.head.answered = true;
+    rig.head.playing = true;
+    rig.head.ppq = 0.0;
+    rig.run (64, 64);
+    const auto& lfo = rig.state().lfos[0];
+    EXPECT_NEAR (lfo.phase, 64.0f * lfo.increment, 1e-6f);
 }
 
 struct StepCase

@@ -672,9 +672,13 @@ struct Engine
 
         const double position = transport.available ? transport.at (transport.blockStart + frameInBlock) : 0.0;
         const double tempo = transport.available ? transport.bpm : 0.0;
-        if (! transport.available || position == 0.0)
-            for (auto& lfo : lfos)
-                lfo.reset();
+        // "Tempo" LFOs stand at their start without a position or at 0; the
+        // others run, and start again when the transport plays from 0.
+        const bool noPosition = ! transport.available || position == 0.0;
+        const bool playsFromStart = transport.available && transport.playing && position == 0.0;
+        for (int k = 0; k < 6; ++k)
+            if (choiceIndex (parameters.lfo[k].sync, 10) == 3 ? noPosition : playsFromStart)
+                lfos[k].reset();
 
         lfoPrePass (controlRate, position);
 

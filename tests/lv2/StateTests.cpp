@@ -3,7 +3,9 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <map>
 #include <random>
+#include <sstream>
 
 #include <gtest/gtest.h>
 
@@ -114,5 +116,47 @@ TEST(Lv2State, DamagedStatesChangeNothing)
         const auto r = runLv2Host({ "save-state", kLv2Uri, "--state", base, "--state", damaged, "--out", after });
         ASSERT_EQ(r.exitCode, 0) << r.err;
         EXPECT_EQ(withoutSaveTime(settingsAttributes(after)), withoutSaveTime(settingsAttributes(before)));
+    }
+}
+
+// LV2 hosts learn the plug-in's values only from its atom output: it must
+// announce every value when it starts and after a state restore, or the
+// host's controls and lanes read 0.
+TEST(Lv2State, EveryValueIsAnnouncedAtTheStartAndAfterARestore)
+{
+    TempDir dir;
+    const std::string base = dir.file("base.state");
+    saveWithVst2(kSets, base);
+
+    for (const bool restored : { false, true })
+    {
+        SCOPED_TRACE(restored ? "after a restore" : "at the start");
+        std::vector<std::string> args { "info", kLv2Uri };
+        if (restored)
+            args.insert(args.end(), { "--state", base });
+        const auto r = runLv2Host(args);
+        ASSERT_EQ(r.exitCode, 0) << r.err;
+
+        std::map<std::string, float> announced;
+        const std::string heading = "reported on the atom output in the first block:";
+        const auto at = r.out.find(heading);
+        ASSERT_NE(at, std::string::npos) << r.out;
+        std::istringstream lines(r.out.substr(at));
+        std::string line;
+        std::getline(lines, line); // the heading
+        while (std::getline(lines, line) && line.rfind("  ", 0) == 0)
+        {
+            std::istringstream fields(line);
+            std::string uri;
+            float value = 0.0f;
+            fields >> uri >> value;
+            ASSERT_FALSE(fields.fail()) << line;
+            announced[uri.substr(uri.rfind(':') + 1)] = value;
+        }
+        // The tool prints four decimals.
+        ASSERT_EQ(announced.size(), 99u) << r.out;
+        EXPECT_NEAR(announced.at("lp_freq"), restored ? 0.4f : 1.0f, 5e-5f);
+        EXPECT_NEAR(announced.at("hp_reso"), restored ? 0.7f : 0.0f, 5e-5f);
+        EXPECT_NEAR(announced.at("lp_mode"), 2.0f / 9.0f, 5e-5f);
     }
 }

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -126,21 +127,43 @@ TEST (PluginParameters, NamesTextsLabelsAndIdsInHostOrder)
     }
 }
 
-TEST (PluginParameters, ChoicePointsWithoutAnEntryShowNothing)
+// Hosts step through a choice's whole grid (the VST3 step count, the LV2
+// scale points): each point says what it does, also past the named entries.
+TEST (PluginParameters, EveryChoicePointSaysWhatItDoes)
 {
     auto plugin = loadModule();
-    plugin->setParameter (2, 1.0f);
-    EXPECT_EQ (plugin->parameterDisplay (2), "") << "hp_mode at index 9";
+    const int lfo1 = 8, lfo3 = 8 + 11 * 2;
+    struct Point
+    {
+        int index;
+        float value;
+        const char* text;
+    };
+    for (const auto& p : { Point { 2, 4.0f / 9.0f, "48 dB/oct" }, Point { 2, 5.0f / 9.0f, "bypass" },
+                           Point { 5, 1.0f, "bypass" }, Point { 74, 1.0f / 9.0f, "Grunge Ladder" },
+                           Point { 74, 2.0f / 9.0f, "bypass" }, Point { 74, 1.0f, "bypass" },
+                           Point { lfo3 + 3, 5.0f / 29.0f, "Brownian" }, Point { lfo3 + 3, 6.0f / 29.0f, "Bar spike" },
+                           Point { lfo3 + 3, 7.0f / 29.0f, "Bar fractal" }, Point { lfo3 + 3, 8.0f / 29.0f, "Sine" },
+                           Point { lfo3 + 3, 1.0f, "Sine" }, Point { lfo1 + 5, 3.0f / 9.0f, "Tempo" },
+                           Point { lfo1 + 5, 4.0f / 9.0f, "Time" }, Point { 76, 1.0f / 9.0f, "Seconds" },
+                           Point { 76, 1.0f, "Bars" }, Point { lfo1 + 1, 9.0f / 16.0f, "3/8 bar" } })
+    {
+        plugin->setParameter (p.index, p.value);
+        EXPECT_EQ (plugin->parameterDisplay (p.index), p.text) << "parameter " << p.index << " at " << p.value;
+    }
 
-    const int lfo3Shape = 8 + 11 * 2 + 3;
-    plugin->setParameter (lfo3Shape, 5.0f / 29.0f);
-    EXPECT_EQ (plugin->parameterDisplay (lfo3Shape), "Brownian");
-    plugin->setParameter (lfo3Shape, 1.0f);
-    EXPECT_EQ (plugin->parameterDisplay (lfo3Shape), "");
-
-    const int lfo1Mode = 9;
-    plugin->setParameter (lfo1Mode, 9.0f / 16.0f);
-    EXPECT_EQ (plugin->parameterDisplay (lfo1Mode), "3/8 bar");
+    // Every point of every choice: slopes, the LFOs' note values, shapes and
+    // syncs, the filter type and the offset unit.
+    std::vector<std::pair<int, int>> choices { { 2, 10 }, { 5, 10 }, { 74, 10 }, { 76, 10 } };
+    for (int n = 0; n < 6; ++n)
+        for (const auto& [k, steps] : { std::pair { 1, 17 }, std::pair { 3, 30 }, std::pair { 5, 10 } })
+            choices.emplace_back (8 + 11 * n + k, steps);
+    for (const auto& [index, steps] : choices)
+        for (int i = 0; i < steps; ++i)
+        {
+            plugin->setParameter (index, (float) i / (float) (steps - 1));
+            EXPECT_FALSE (plugin->parameterDisplay (index).empty()) << "parameter " << index << " at point " << i;
+        }
 }
 
 // effString2Parameter, as a host sends what a user typed into its list: the

@@ -4,6 +4,8 @@
 #include <fstream>
 #include <sstream>
 
+#include <map>
+
 #include <gtest/gtest.h>
 
 #include "Vst3TestSupport.h"
@@ -93,6 +95,30 @@ TEST(Vst3Module, WrapperBypassComesAfterThePluginsParameters)
     EXPECT_EQ(bypass.steps, 1);
     EXPECT_EQ(bypass.defaultValue, "0.000000");
     EXPECT_EQ(bypass.text, "Off");
+}
+
+// Hosts step a choice through its grid (entry i at i / steps): the step
+// count is one less than the choice's points; every other parameter is
+// continuous.
+TEST(Vst3Module, ChoicesHaveTheirStepCounts)
+{
+    const auto info = vst3Info();
+    ASSERT_EQ(info.parameters.size(), 100u);
+    std::map<std::string, int> choices { { "hp_mode", 9 }, { "lp_mode", 9 }, { "filtmode", 9 }, { "seq_unit", 9 } };
+    for (int n = 1; n <= 6; ++n)
+    {
+        const std::string lfo = "lfo" + std::to_string(n);
+        choices[lfo + "_mode"] = 16;
+        choices[lfo + "_shape"] = 29;
+        choices[lfo + "_sync"] = 9;
+    }
+    choices["link"] = 1;
+    for (std::size_t i = 0; i < 99; ++i)
+    {
+        const auto& p = info.parameters[i];
+        const auto it = choices.find(p.id);
+        EXPECT_EQ(p.steps, it == choices.end() ? 0 : it->second) << p.id;
+    }
 }
 
 TEST(Vst3Module, NamesDefaultsAndTextsAreTheVst2Modules)
