@@ -166,10 +166,30 @@ def check_parameters(fmt, rows, vst2, lv2_uri):
         check(r[2] == p.name, f"{fmt}: parameter {p.id} is named {r[2]!r}, the VST2 module says {p.name!r}")
         check(abs(float(r[3]) - p.default) < 1e-6,
               f"{fmt}: parameter {p.id} defaults to {r[3]}, the VST2 module says {p.default}")
+    if fmt == "VST3":
+        # Ardour moves a VST3 choice by one of its points (the step count);
+        # Ardour 7 reads no steps for an LV2 property (only its value type).
+        for p, r in pairs:
+            points = choice_points(p.id)
+            step = float(r[5])
+            if points:
+                check(abs(step - 1 / (points - 1)) < 1e-6,
+                      f"VST3: Ardour moves the choice {p.id} by {step:.6g}, not by one of its {points} points")
+            else:
+                check(step < 0.01, f"VST3: Ardour moves the continuous parameter {p.id} in steps of {step:.6g}")
     names = {p.name for p in vst2}
     clash = [r for r in others if r[2] in names]
     check(not clash, f"{fmt}: a parameter appears twice: {clash}")
     return ", ".join(f'{r[0]} {r[1]} "{r[2]}"' + (" (toggled)" if r[4] else "") for r in others) or "nothing"
+
+
+def choice_points(ident):
+    """How many points a choice parameter has; 0 for any other parameter."""
+    if ident in ("hp_mode", "lp_mode", "filtmode", "seq_unit"):
+        return 10
+    if ident.startswith("lfo") and "_" in ident:
+        return {"mode": 17, "shape": 30, "sync": 10}.get(ident.split("_", 1)[1], 0)
+    return 0
 
 
 def check_settings(rows, wanted):

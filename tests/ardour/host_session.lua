@@ -6,7 +6,8 @@
 -- The settings are made before the plug-in joins the track, so its first
 -- processed frame already has them, as in the reference render.
 -- Writes to OUT_DIR:
---   parameters.tsv  every control and property Ardour shows for the plug-in
+--   parameters.tsv  every control and property Ardour shows for the plug-in:
+--                   kind, key, label, default, toggled, the step its controls move by
 --   settings.tsv    the value Ardour reads back for each NAME after setting it
 --   dry.f32 wet.f32 the captures, 32-bit float, channel 0 then channel 1
 --   done            written last: Ardour's Lua errors do not always set an exit code
@@ -64,8 +65,8 @@ local function list_parameters (proc)
 			-- Ardour names property controls "property-<URI>".
 			kind, key = "property", c.control:name ():gsub ("^property%-", "")
 		end
-		lines[#lines + 1] = string.format ("%s\t%s\t%s\t%.9g\t%s", kind, key, c.desc.label,
-			c.desc.normal, c.desc.toggled and "toggled" or "")
+		lines[#lines + 1] = string.format ("%s\t%s\t%s\t%.9g\t%s\t%.9g", kind, key, c.desc.label,
+			c.desc.normal, c.desc.toggled and "toggled" or "", c.desc.step)
 	end
 	write_file ("parameters.tsv", table.concat (lines, "\n") .. "\n")
 end
