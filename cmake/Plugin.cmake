@@ -118,6 +118,8 @@ include(${CMAKE_CURRENT_LIST_DIR}/Vst3WrapperFix.cmake)
 bzf_fix_vst3_wrapper()
 include(${CMAKE_CURRENT_LIST_DIR}/Lv2WrapperFix.cmake)
 bzf_fix_lv2_wrapper()
+include(${CMAKE_CURRENT_LIST_DIR}/Vst2WrapperFix.cmake)
+bzf_fix_vst2_wrapper()
 
 # Hosts list the module by its file name.
 set_target_properties(BrantixZephrinFilter_VST PROPERTIES PREFIX "")

@@ -1,5 +1,6 @@
 #include "shell/MainAudioProcessor.h"
 
+#include "engine/TailLength.h"
 #include "shell/ProductInfo.h"
 #include "ui/MainAudioProcessorEditor.h"
 
@@ -140,4 +141,11 @@ juce::AudioProcessorEditor* MainAudioProcessor::createEditor()
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
 {
     return new MainAudioProcessor();
+}
+
+double MainAudioProcessor::getTailLengthSeconds() const
+{
+    // Before the host gives a rate, the common one: the bound hardly depends on it.
+    const double rate = getSampleRate() > 0.0 ? getSampleRate() : 44100.0;
+    return brantix::tailSeconds (feed.snapshot(), rate);
 }

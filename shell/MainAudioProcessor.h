@@ -22,7 +22,9 @@ public:
     void prepareToPlay (double sampleRate, int maximumBlockSize) override;
     void releaseResources() override {}
 
-    double getTailLengthSeconds() const override { return 0.0; }
+    // How long the filters may ring after the input ends, at the current
+    // settings with the modulation at its deepest.
+    double getTailLengthSeconds() const override;
     bool acceptsMidi() const override { return false; }
     bool producesMidi() const override { return false; }
     bool isMidiEffect() const override { return false; }

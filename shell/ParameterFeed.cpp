@@ -75,6 +75,20 @@ void ParameterFeed::reloadAll() noexcept
     glideWritten.store (true, std::memory_order_release);
 }
 
+brantix::EngineParameters ParameterFeed::snapshot() const noexcept
+{
+    // Each binding's field lies at the same place in any copy of the values.
+    brantix::EngineParameters copy;
+    const auto* base = reinterpret_cast<const char*> (&values);
+    for (const auto& binding : bindings)
+        if (binding.parameter != nullptr && binding.field != nullptr)
+        {
+            const auto offset = reinterpret_cast<const char*> (binding.field) - base;
+            *reinterpret_cast<float*> (reinterpret_cast<char*> (&copy) + offset) = binding.parameter->get();
+        }
+    return copy;
+}
+
 void ParameterFeed::parameterValueChanged (int index, float)
 {
     const auto i = (size_t) index;

@@ -27,6 +27,9 @@ public:
     // document), and at the engine's periodic refresh. Any thread.
     void reloadAll() noexcept;
 
+    // The parameters' current values as the engine reads them. Any thread.
+    brantix::EngineParameters snapshot() const noexcept;
+
     // Audio thread. True once after settings other than the glide targets
     // were written.
     bool takeSettingsChange() noexcept

@@ -174,6 +174,16 @@ std::string Plugin::parameterDisplay (int index)
     return index >= 0 && index < numParams() ? getString (effGetParamDisplay, index) : std::string();
 }
 
+std::optional<VstParameterProperties> Plugin::parameterProperties (int index)
+{
+    if (index < 0 || index >= numParams())
+        return std::nullopt;
+    VstParameterProperties properties {};
+    if (dispatch (effGetParameterProperties, index, 0, &properties) == 0)
+        return std::nullopt;
+    return properties;
+}
+
 bool Plugin::setParameterFromText (int index, const std::string& text)
 {
     if (index < 0 || index >= numParams())

@@ -166,6 +166,40 @@ TEST (PluginParameters, EveryChoicePointSaysWhatItDoes)
         }
 }
 
+// effGetParameterProperties: a choice tells the host its integer steps, a
+// switch that it is one, a continuous parameter nothing.
+TEST (PluginParameters, DiscreteParametersTellHostsTheirSteps)
+{
+    auto plugin = loadModule();
+    std::vector<int> points (99, 0);
+    points[2] = points[5] = points[74] = points[76] = 10;
+    for (int n = 0; n < 6; ++n)
+    {
+        points[(size_t) (8 + 11 * n + 1)] = 17;
+        points[(size_t) (8 + 11 * n + 3)] = 30;
+        points[(size_t) (8 + 11 * n + 5)] = 10;
+    }
+    points[6] = 2; // "Link frequencies"
+    for (int i = 0; i < 99; ++i)
+    {
+        const auto properties = plugin->parameterProperties (i);
+        const int steps = points[(size_t) i];
+        if (steps == 0)
+        {
+            EXPECT_FALSE (properties.has_value()) << "parameter " << i;
+            continue;
+        }
+        ASSERT_TRUE (properties.has_value()) << "parameter " << i;
+        EXPECT_TRUE (properties->flags & kVstParameterUsesIntegerMinMax) << i;
+        EXPECT_TRUE (properties->flags & kVstParameterUsesIntStep) << i;
+        EXPECT_EQ ((properties->flags & kVstParameterIsSwitch) != 0, steps == 2) << i;
+        EXPECT_EQ (properties->minInteger, 0) << i;
+        EXPECT_EQ (properties->maxInteger, steps - 1) << i;
+        EXPECT_EQ (properties->stepInteger, 1) << i;
+        EXPECT_EQ (std::string (properties->label), plugin->parameterName (i)) << i;
+    }
+}
+
 // effString2Parameter, as a host sends what a user typed into its list: the
 // text a parameter shows, typed back from elsewhere, shows again.
 TEST (PluginTypedText, EveryParameterTakesBackTheTextItShows)

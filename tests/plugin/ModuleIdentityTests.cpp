@@ -27,7 +27,8 @@ TEST (ModuleIdentity, EffectRecordAndStrings)
     EXPECT_EQ (e.magic, kEffectMagic);
     EXPECT_EQ (e.uniqueID, 0x57617839);
     EXPECT_EQ (e.version, 0x00010000);
-    EXPECT_EQ (e.flags, 0x231) << "editor, replacing, chunks, no sound in stop; no double precision";
+    EXPECT_EQ (e.flags, 0x31) << "editor, replacing, chunks; no double precision; sound goes on after the input"
+                                 " stops (the filters ring)";
     EXPECT_EQ (e.initialDelay, 0);
     EXPECT_EQ (e.numPrograms, 1);
     EXPECT_EQ (e.numInputs, 2);
@@ -39,7 +40,8 @@ TEST (ModuleIdentity, EffectRecordAndStrings)
     EXPECT_EQ (plugin->vendorVersion(), 65536);
     EXPECT_EQ (plugin->vstVersion(), 2400);
     EXPECT_EQ (plugin->plugCategory(), kPlugCategEffect);
-    EXPECT_EQ (plugin->tailSize(), 0);
+    // The default highpass at 5 Hz rings for about 0.3 s after a held level.
+    EXPECT_GT (plugin->tailSize(), 0);
 }
 
 TEST (ModuleIdentity, OneProgramWithAnEmptyName)

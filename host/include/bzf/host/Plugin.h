@@ -178,6 +178,9 @@ public:
     // Text typed into the host's parameter list (effString2Parameter); true
     // when the plug-in took it.
     bool setParameterFromText(int index, const std::string& text);
+    // What effGetParameterProperties tells of a parameter; nothing when the
+    // plug-in does not answer.
+    std::optional<VstParameterProperties> parameterProperties(int index);
 
     // State. program == false is the bank flavour (index 0), true the program one (index 1).
     // Any thread. The chunk an effect hands out may live only until its next

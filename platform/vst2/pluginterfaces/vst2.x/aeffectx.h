@@ -286,6 +286,39 @@ struct VstPinProperties
     char future[48];
 };
 
+// What effGetParameterProperties tells a host about a parameter (ptr points
+// to one, index is the parameter); the plug-in answers 1 when it filled it.
+enum VstParameterFlags
+{
+    kVstParameterIsSwitch                = 1 << 0,
+    kVstParameterUsesIntegerMinMax       = 1 << 1,
+    kVstParameterUsesFloatStep           = 1 << 2,
+    kVstParameterUsesIntStep             = 1 << 3,
+    kVstParameterSupportsDisplayIndex    = 1 << 4,
+    kVstParameterSupportsDisplayCategory = 1 << 5,
+    kVstParameterCanRamp                 = 1 << 6
+};
+
+struct VstParameterProperties
+{
+    float stepFloat;
+    float smallStepFloat;
+    float largeStepFloat;
+    char label[kVstMaxLabelLen];
+    VstInt32 flags;                 // VstParameterFlags
+    VstInt32 minInteger;
+    VstInt32 maxInteger;
+    VstInt32 stepInteger;
+    VstInt32 largeStepInteger;
+    char shortLabel[kVstMaxShortLabelLen];
+    VstInt16 displayIndex;
+    VstInt16 category;
+    VstInt16 numParametersInCategory;
+    VstInt16 reserved;
+    char categoryLabel[kVstMaxCategLabelLen];
+    char future[16];
+};
+
 enum VstSpeakerType
 {
     kSpeakerUndefined = 0x7fffffff,
