@@ -24,8 +24,11 @@ else
     windows=(-DBZF_WINDOWS_BUILD_DIR=)
 fi
 
+# Each test program runs whole, in one process: every case still runs, and
+# the start-ups they would pay one by one go to the next tree's compiler.
 phase "build: Release (build-tests)" \
-    bash scripts/build.sh build-tests -DCMAKE_BUILD_TYPE=Release -DBZF_BUILD_TESTS=ON "${windows[@]}"
+    bash scripts/build.sh build-tests -DCMAKE_BUILD_TYPE=Release -DBZF_BUILD_TESTS=ON -DBZF_TESTS_PER_CASE=OFF \
+    "${windows[@]}"
 
 # The Release tree's tests run in the background beside the next tree's
 # compilation, which, niced, takes only what the tests leave: they get the processors as
