@@ -6,6 +6,7 @@
 #include "engine/Lfo.h"
 #include "engine/Modes.h"
 #include "engine/SlewValue.h"
+#include "engine/SlopeDesign.h"
 
 #include <array>
 #include <cmath>
@@ -99,11 +100,7 @@ struct EngineState
 
     // The slope values last decoded (NaN: none yet, and never equal), and
     // what they decode to: order and resonance-peak bandwidth in octaves.
-    struct Slope
-    {
-        std::int32_t order = 0;
-        float bandwidth = 3.0f;
-    };
+    using Slope = SlopeDesign;
     float decodedHpMode = std::nanf ("");
     float decodedLpMode = std::nanf ("");
     Slope decodedHpSlope, decodedLpSlope;

@@ -5,6 +5,7 @@
 #include "engine/Engine.h"
 
 #include "engine/PeakPlacement.h"
+#include "engine/SlopeDesign.h"
 
 #include <cmath>
 
@@ -32,20 +33,6 @@ constexpr float freqLogOffset = 1.6094379f;  // ln 5
 
 // The lowpass resonance peak sits a little below the cutoff.
 constexpr float lowpassPeakRatio = 0.9f;
-
-// Order and resonance-peak bandwidth (octaves) per slope entry; indexes
-// without an entry switch the section off.
-EngineState::Slope decodeSlope (float value) noexcept
-{
-    switch (static_cast<Slope> (choiceIndex (value, slopeSteps)))
-    {
-        case Slope::db6: return { 1, 2.0f };
-        case Slope::db12: return { 2, 1.25f };
-        case Slope::db24: return { 4, 0.70710677f };
-        case Slope::db48: return { 8, 0.5f };
-        default: return { 0, 3.0f };
-    }
-}
 
 // NaN lands on 0.
 inline float clampUnit (float x) noexcept

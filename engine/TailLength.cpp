@@ -1,6 +1,7 @@
 #include "engine/TailLength.h"
 
 #include "engine/Modes.h"
+#include "engine/SlopeDesign.h"
 
 #include <algorithm>
 #include <cmath>
@@ -40,24 +41,6 @@ double sectionRadius (double g, double damping) noexcept
 double cutoffHz (float position) noexcept
 {
     return 5.0 * std::pow (8000.0, (double) std::clamp (position, 0.0f, 1.0f));
-}
-
-struct Slope
-{
-    int order;
-    double bandwidth;
-};
-
-Slope slopeOf (float value) noexcept
-{
-    switch (static_cast<brantix::Slope> (choiceIndex (value, slopeSteps)))
-    {
-        case brantix::Slope::db6: return { 1, 2.0 };
-        case brantix::Slope::db12: return { 2, 1.25 };
-        case brantix::Slope::db24: return { 4, 0.70710677 };
-        case brantix::Slope::db48: return { 8, 0.5 };
-        default: return { 0, 3.0 };
-    }
 }
 
 // Samples a Butterworth cascade of `order` at `hz` rings.
@@ -129,8 +112,8 @@ double tailSeconds (const EngineParameters& p, double frameRate) noexcept
     const float hpReso = std::min (1.0f, p.hpReso + reach[2] / 3.0f);
     const float lpReso = std::min (1.0f, p.lpReso + reach[3] / 3.0f);
 
-    const auto hp = slopeOf (p.hpMode);
-    const auto lp = slopeOf (p.lpMode);
+    const auto hp = decodeSlope (p.hpMode);
+    const auto lp = decodeSlope (p.lpMode);
     double samples = 0.0;
     switch (filterTypeFromIndex (choiceIndex (p.filterType, filterTypeSteps)))
     {
