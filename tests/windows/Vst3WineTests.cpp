@@ -3,12 +3,14 @@
 // parameter table, documents and sound as the Linux VST3 build.
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -42,7 +44,15 @@ ToolResult onWindows(const Args& args)
 {
     Args argv { BZF_WINE, BZF_WINDOWS_VST3_TOOL };
     argv.insert(argv.end(), args.begin(), args.end());
-    return run(argv);
+    auto r = run(argv);
+    // The tool says why whenever it fails; a failure with no word at all is
+    // Wine not starting it (seen once on a loaded machine): start it again.
+    if (r.exitCode != 0 && r.out.empty() && r.err.empty())
+    {
+        std::this_thread::sleep_for(std::chrono::seconds(1));
+        r = run(argv);
+    }
+    return r;
 }
 
 ToolResult onLinux(const Args& args)

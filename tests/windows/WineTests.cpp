@@ -2,12 +2,14 @@
 // must answer, save, load and sound as the Linux module of the same sources.
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -41,6 +43,13 @@ ToolResult runWindowsTool(const std::vector<std::string>& args)
     std::vector<std::string> argv { BZF_WINE, BZF_WINDOWS_TOOL };
     argv.insert(argv.end(), args.begin(), args.end());
     auto r = runProgram(argv);
+    // The tool says why whenever it fails; a failure with no word at all is
+    // Wine not starting it (seen once on a loaded machine): start it again.
+    if (r.exitCode != 0 && r.out.empty() && r.err.empty())
+    {
+        std::this_thread::sleep_for(std::chrono::seconds(1));
+        r = runProgram(argv);
+    }
     r.out = withoutCarriageReturns(r.out);
     return r;
 }
