@@ -277,7 +277,11 @@ void Instance::process(const float* const* in, float* const* out, std::uint32_t 
     outSequence->type = urids_->map(LV2_ATOM__Chunk);
     outSequence->size = capacity(atomOut_) - static_cast<std::uint32_t>(sizeof(LV2_Atom));
 
+    if (runWatch)
+        runWatch(true);
     lilv_instance_run(instance_, frames);
+    if (runWatch)
+        runWatch(false);
     readOutputEvents();
 
     for (std::size_t c = 0; c < audioOut_.size(); ++c)
@@ -320,8 +324,12 @@ std::vector<std::uint8_t> Instance::saveState()
 
 void Instance::restoreState(const std::vector<std::uint8_t>& bytes)
 {
+    restoreStateString(encodeStateString(bytes));
+}
+
+void Instance::restoreStateString(const std::string& text)
+{
     const auto* iface = stateInterface();
-    const std::string text = encodeStateString(bytes);
     OfferedProperty offered { urids_->map(stateKey()), urids_->map(LV2_ATOM__String), &text };
     const LV2_Feature* features[] = { urids_->mapFeature(), urids_->unmapFeature(), nullptr };
     const auto status = iface->restore(handle(), retrieveProperty, &offered, LV2_STATE_IS_POD | LV2_STATE_IS_PORTABLE,

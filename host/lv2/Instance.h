@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -45,10 +46,17 @@ public:
     // Hands the bytes to the plug-in as its state string; throws HostError
     // when the plug-in reports a failure.
     void restoreState(const std::vector<std::uint8_t>& bytes);
+    // Hands the text to the plug-in as its state string, as a project holds
+    // it, well-formed or not; throws HostError when the plug-in refuses it.
+    void restoreStateString(const std::string& text);
 
     // patch:Set messages the plug-in sent in the last block.
     const std::vector<std::pair<std::string, float>>& reportedParameters() const { return reported_; }
     float latency() const;
+
+    // Called with true right before the plug-in's run and with false right
+    // after it, so that a test can watch what the plug-in itself does.
+    std::function<void(bool inside)> runWatch;
 
     std::uint32_t numAudioInputs() const { return static_cast<std::uint32_t>(audioIn_.size()); }
     std::uint32_t numAudioOutputs() const { return static_cast<std::uint32_t>(audioOut_.size()); }

@@ -1,67 +1,11 @@
-// The audio thread never allocates: this executable replaces the global
-// allocation functions and counts every call made on the current thread while
-// a block is being processed.
+// The audio thread never allocates: this executable counts, with the
+// counting allocator, every allocation made on the current thread while a
+// block is being processed.
 
+#include "CountingAllocator.h"
 #include "DriverTestSupport.h"
 
 #include <gtest/gtest.h>
-
-#include <cstdlib>
-#include <new>
-
-namespace
-{
-thread_local bool watching = false;
-thread_local long allocations = 0;
-thread_local long releases = 0;
-
-void* allocate (std::size_t size)
-{
-    if (watching)
-        ++allocations;
-    if (void* p = std::malloc (size == 0 ? 1 : size))
-        return p;
-    throw std::bad_alloc();
-}
-
-void* allocateAligned (std::size_t size, std::align_val_t alignment)
-{
-    if (watching)
-        ++allocations;
-    const auto a = (std::size_t) alignment;
-    if (void* p = std::aligned_alloc (a, (size + a - 1) / a * a))
-        return p;
-    throw std::bad_alloc();
-}
-
-void release (void* p)
-{
-    if (watching && p != nullptr)
-        ++releases;
-    std::free (p);
-}
-} // namespace
-
-void* operator new (std::size_t size) { return allocate (size); }
-void* operator new[] (std::size_t size) { return allocate (size); }
-void* operator new (std::size_t size, const std::nothrow_t&) noexcept
-{
-    try { return allocate (size); } catch (...) { return nullptr; }
-}
-void* operator new[] (std::size_t size, const std::nothrow_t&) noexcept
-{
-    try { return allocate (size); } catch (...) { return nullptr; }
-}
-void* operator new (std::size_t size, std::align_val_t a) { return allocateAligned (size, a); }
-void* operator new[] (std::size_t size, std::align_val_t a) { return allocateAligned (size, a); }
-void operator delete (void* p) noexcept { release (p); }
-void operator delete[] (void* p) noexcept { release (p); }
-void operator delete (void* p, std::size_t) noexcept { release (p); }
-void operator delete[] (void* p, std::size_t) noexcept { release (p); }
-void operator delete (void* p, std::align_val_t) noexcept { release (p); }
-void operator delete[] (void* p, std::align_val_t) noexcept { release (p); }
-void operator delete (void* p, std::size_t, std::align_val_t) noexcept { release (p); }
-void operator delete[] (void* p, std::size_t, std::align_val_t) noexcept { release (p); }
 
 namespace
 {
@@ -84,31 +28,25 @@ struct PlayingHost : juce::AudioPlayHead
     double ppq = 0.0;
 };
 
-struct Counts
-{
-    long allocations = 0, releases = 0;
-};
+using counting_allocator::Counts;
 
 // Processes one block with counting on.
 Counts processCounted (juce::AudioProcessor& p, juce::AudioBuffer<float>& buffer)
 {
     juce::MidiBuffer midi;
-    allocations = releases = 0;
-    watching = true;
-    p.processBlock (buffer, midi);
-    watching = false;
-    return { allocations, releases };
+    return counting_allocator::during ([&] { p.processBlock (buffer, midi); });
 }
 
 TEST (AudioThread, CountingAllocatorSeesAllocations)
 {
-    watching = true;
-    auto* p = new int (3);
-    delete p;
-    std::vector<float> v (100);
-    watching = false;
-    EXPECT_EQ (allocations, 2);
-    EXPECT_EQ (releases, 1);
+    const auto counts = counting_allocator::during ([] {
+        auto* p = new int (3);
+        delete p;
+        std::vector<float> v (100);
+    });
+    EXPECT_EQ (counts.allocations, 2);
+    EXPECT_EQ (counts.releases, 2);
+    EXPECT_EQ (counts.largest, 100 * sizeof (float));
 }
 
 // Every filter type and slope, glides, resonance, automation between blocks,
