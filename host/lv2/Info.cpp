@@ -112,6 +112,21 @@ int runInfo(const std::vector<std::string>& args)
                     it == values.end() ? "-" : it->second.c_str());
     }
 
+    // The lists a host may offer: each parameter with scale points, then
+    // one indented line per point.
+    std::size_t listed = 0;
+    for (const auto& p : d.parameters)
+        listed += p.scalePoints.empty() ? 0 : 1;
+    std::printf("scale points:      %zu parameters\n", listed);
+    for (const auto& p : d.parameters)
+    {
+        if (p.scalePoints.empty())
+            continue;
+        std::printf("  %s%s%s\n", p.uri.c_str(), p.enumeration ? " enumeration" : "", p.toggled ? " toggled" : "");
+        for (const auto& [value, label] : p.scalePoints)
+            std::printf("      %-10s \"%s\"\n", number(value).c_str(), label.c_str());
+    }
+
     // What LV2 hosts learn of parameter changes: the plug-in's patch:Set
     // messages on its atom output, here those of the first block.
     const auto& reported = instance.reportedParameters();

@@ -21,6 +21,7 @@ namespace {
 using host::HostError;
 
 constexpr const char* kRdfsLabel = LILV_NS_RDFS "label";
+constexpr const char* kRdfValue = LILV_NS_RDF "value";
 
 // lilv hands out nodes the caller frees; these keep that in one place.
 struct NodeFree { void operator()(LilvNode* n) const { lilv_node_free(n); } };
@@ -180,6 +181,10 @@ Description World::describe(const LilvPlugin* plugin) const
     }
 
     Node writable(lilv_new_uri(world_, LV2_PATCH__writable));
+    Node portProperty(lilv_new_uri(world_, LV2_CORE__portProperty));
+    Node enumeration(lilv_new_uri(world_, LV2_CORE__enumeration));
+    Node toggled(lilv_new_uri(world_, LV2_CORE__toggled));
+    Node scalePoint(lilv_new_uri(world_, LV2_CORE__scalePoint));
     const std::string prefix = d.uri + ":";
     for (const auto& uri : uris(lilv_plugin_get_value(plugin, writable.get())))
     {
@@ -193,6 +198,17 @@ Description World::describe(const LilvPlugin* plugin) const
         p.minimum = number(subject.get(), LV2_CORE__minimum);
         p.maximum = number(subject.get(), LV2_CORE__maximum);
         p.defaultValue = number(subject.get(), LV2_CORE__default);
+        p.enumeration = lilv_world_ask(world_, subject.get(), portProperty.get(), enumeration.get());
+        p.toggled = lilv_world_ask(world_, subject.get(), portProperty.get(), toggled.get());
+        LilvNodes* points = lilv_world_find_nodes(world_, subject.get(), scalePoint.get(), nullptr);
+        LILV_FOREACH (nodes, i, points)
+        {
+            const LilvNode* point = lilv_nodes_get(points, i);
+            Node pointLabel(lilv_world_get(world_, point, label.get(), nullptr));
+            p.scalePoints.emplace_back(number(point, kRdfValue), text(pointLabel.get()));
+        }
+        lilv_nodes_free(points);
+        std::sort(p.scalePoints.begin(), p.scalePoints.end());
         d.parameters.push_back(std::move(p));
     }
     std::sort(d.parameters.begin(), d.parameters.end(),

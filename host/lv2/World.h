@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <lilv/lilv.h>
@@ -35,6 +36,10 @@ struct Parameter
     float minimum = 0.0f;
     float maximum = 1.0f;
     float defaultValue = 0.0f;
+    // lv2:scalePoint: the named values a host may offer as a list, by value.
+    std::vector<std::pair<float, std::string>> scalePoints;
+    bool enumeration = false; // lv2:enumeration: only the scale points are meant
+    bool toggled = false;     // lv2:toggled: an on/off switch
 };
 
 struct UiInfo

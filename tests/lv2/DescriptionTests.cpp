@@ -1,8 +1,10 @@
 // The bundle's description as lilv reads it: Debian's lv2info, and the
 // identity and parameter table bzf-lv2host finds.
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <map>
 #include <sstream>
 
 #include <gtest/gtest.h>
@@ -129,4 +131,99 @@ TEST(Lv2Description, ParameterTableMatchesLilvAndTheVst2Module)
         // decimals: both round the same float.
         EXPECT_NEAR(std::stof(v.substr(78, 9)), row.defaultValue, 5e-7) << v;
     }
+}
+
+namespace {
+
+// How many steps a list parameter has; 0 for a continuous one.
+int listSteps(const std::string& id)
+{
+    if (id == "hp_mode" || id == "lp_mode" || id == "filtmode" || id == "seq_unit")
+        return 10;
+    if (id == "link")
+        return 2;
+    if (id.rfind("lfo", 0) == 0 && id.find('_') != std::string::npos)
+    {
+        const auto kind = id.substr(id.find('_') + 1);
+        return kind == "mode" ? 17 : kind == "shape" ? 30 : kind == "sync" ? 10 : 0;
+    }
+    return 0;
+}
+
+struct ListedParameter
+{
+    std::string flags;
+    std::vector<std::pair<double, std::string>> points;
+};
+
+// bzf-lv2host info's "scale points:" section, by parameter URI.
+std::map<std::string, ListedParameter> scalePoints(const std::string& report)
+{
+    std::istringstream in(report);
+    std::map<std::string, ListedParameter> lists;
+    std::string line;
+    while (std::getline(in, line) && line.rfind("scale points:", 0) != 0)
+        ;
+    ListedParameter* current = nullptr;
+    while (std::getline(in, line) && line.rfind("  ", 0) == 0)
+    {
+        if (line.rfind("      ", 0) == 0 && current != nullptr)
+        {
+            const auto open = line.find('"');
+            current->points.emplace_back(std::stod(line.substr(0, open)),
+                                         line.substr(open + 1, line.rfind('"') - open - 1));
+            continue;
+        }
+        const auto uri = trim(line).substr(0, trim(line).find(' '));
+        current = &lists[uri];
+        current->flags = trim(line).substr(uri.size());
+    }
+    return lists;
+}
+
+} // namespace
+
+// Every choice and switch reaches LV2 hosts as a list: a scale point at each
+// of its steps, named with the text the plug-in shows there.
+TEST(Lv2Description, EveryChoiceIsAListOfItsSteps)
+{
+    const auto lv2 = runLv2Host({ "info", kLv2Uri });
+    ASSERT_EQ(lv2.exitCode, 0) << lv2.err;
+    const auto lists = scalePoints(lv2.out);
+    const auto vst2 = runProgram({ BZF_VSTHOST_TOOL, "info", BZF_VST2_MODULE });
+    ASSERT_EQ(vst2.exitCode, 0) << vst2.err;
+    const auto vst2Rows = tableAfter(vst2.out, "parameters:");
+
+    std::size_t expectedLists = 0;
+    for (const auto& row : parameterTable())
+    {
+        SCOPED_TRACE(row.uri);
+        const int steps = listSteps(row.id());
+        const auto it = lists.find(row.uri);
+        if (steps == 0)
+        {
+            EXPECT_EQ(it, lists.end()) << "a continuous parameter has scale points";
+            continue;
+        }
+        ++expectedLists;
+        ASSERT_NE(it, lists.end()) << "no scale points";
+        EXPECT_NE(it->second.flags.find(steps == 2 ? "toggled" : "enumeration"), std::string::npos)
+            << it->second.flags;
+        const auto& points = it->second.points;
+        ASSERT_EQ(points.size(), static_cast<std::size_t>(steps));
+        for (int i = 0; i < steps; ++i)
+        {
+            EXPECT_NEAR(points[i].first, static_cast<double>(i) / (steps - 1), 1e-6);
+            EXPECT_FALSE(trim(points[i].second).empty()) << "point " << i << " has no name";
+        }
+
+        // The point at the default is named as the VST2 module shows the default.
+        const auto& atDefault = *std::min_element(points.begin(), points.end(), [&](const auto& a, const auto& b) {
+            return std::abs(a.first - row.defaultValue) < std::abs(b.first - row.defaultValue);
+        });
+        ASSERT_LT(static_cast<std::size_t>(row.index), vst2Rows.size());
+        const std::string& v = vst2Rows[static_cast<std::size_t>(row.index)];
+        EXPECT_EQ(trim(v.substr(88)), atDefault.second) << v;
+    }
+    EXPECT_EQ(lists.size(), expectedLists);
 }
