@@ -19,3 +19,10 @@ def saved_values(path, ids):
     """The values the document holds for these parameter IDs."""
     root = document(path)
     return {i: float(root.attrib[i]) for i in ids if i in root.attrib}
+
+
+def envelope(attributes):
+    """A saved state holding a settings document with only these attributes."""
+    element = ElementTree.Element("settings", attributes)
+    text = b'<?xml version="1.0" encoding="UTF-8"?> ' + ElementTree.tostring(element)
+    return b"VC2!" + struct.pack("<I", len(text)) + text + b"\0"

@@ -33,6 +33,12 @@ class Presets(unittest.TestCase):
                 for key, text in preset.shows.items():
                     self.assertEqual(params[key].display, text, params[key].name)
 
+    def test_files_carry_their_names_which_are_their_file_names(self):
+        for preset in PRESETS:
+            with self.subTest(preset.name):
+                self.assertEqual(state.document(PRESETS_DIR / preset.file).attrib.get("preset"), preset.name)
+                self.assertEqual(preset.name, preset.file[:-len(".bzf")].replace("-", " ").title())
+
     def test_every_file_in_the_folder_is_a_described_preset(self):
         self.assertEqual(sorted(p.name for p in PRESETS_DIR.glob("*.bzf")), sorted(p.file for p in PRESETS))
 
