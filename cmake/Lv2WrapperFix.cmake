@@ -1,5 +1,5 @@
 # The LV2 module is built from a checked copy of the framework's LV2 wrapper
-# (cmake/WrapperCopy.cmake) that mends three faults of JUCE 7.0.5:
+# (cmake/WrapperCopy.cmake) that mends four faults of JUCE 7.0.5:
 # - It forgets the host's position at the start of every block and knows it
 #   only in blocks that carry a time:Position event. Hosts send one when the
 #   position jumps (Ardour: start, locate, loop); LV2's time rules ask the
@@ -12,6 +12,9 @@
 # - It trusts the byte count at the start of a state string and allocates it:
 #   a damaged session could make it allocate without bound. The copy refuses a
 #   count that the string's characters cannot hold.
+# - It lists each program as a preset that only selects that program. This
+#   plug-in has one program, so hosts listed one nameless preset that changed
+#   nothing. The copy lists the factory presets instead, each with its state.
 
 include(${CMAKE_CURRENT_LIST_DIR}/WrapperCopy.cmake)
 
@@ -189,6 +192,37 @@ function(bzf_fix_lv2_wrapper)
         block.fromBase64Encoding (text);
         processor->setStateInformation (block.getData(), (int) block.getSize());
         parameters.announceAll();
+]=])
+
+    # The presets hosts list: the factory presets with their whole state, not
+    # the one program (which would be a nameless preset that changes nothing).
+    bzf_wrapper_replace(wrapper "LV2 presets" [=[
+        for (auto i = 0, end = proc.getNumPrograms(); i < end; ++i)
+        {
+            os << "<" << getPresetUri (i) << ">\n"
+                  "\ta pset:Preset ;\n"
+                  "\tlv2:appliesTo <" JucePlugin_LV2URI "> ;\n"
+                  "\trdfs:label \"" << proc.getProgramName (i) << "\" ;\n"
+                  "\tstate:state [ <" << JucePluginLV2UriProgram << "> \"" << i << "\"^^xsd:int ; ] .\n"
+                  "\n";
+        }
+]=] [=[
+        for (const auto& preset : ::brantix::factoryPresets())
+        {
+            os << "<" JucePlugin_LV2URI ":preset-" << preset.key << ">\n"
+                  "\ta pset:Preset ;\n"
+                  "\tlv2:appliesTo <" JucePlugin_LV2URI "> ;\n"
+                  "\trdfs:label \"" << preset.name << "\" ;\n"
+                  "\tstate:state [ <" << JucePluginLV2UriState << "> \"" << preset.state.toBase64Encoding() << "\" ; ] .\n"
+                  "\n";
+        }
+]=])
+    bzf_wrapper_replace(wrapper "LV2 preset source" [=[
+#include <fstream>
+]=] [=[
+#include <fstream>
+
+#include "shell/FactoryPresets.h"
 ]=])
 
     bzf_wrapper_write("${out_dir}" juce_LV2_Client.cpp "${wrapper}")

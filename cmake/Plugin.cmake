@@ -74,6 +74,16 @@ target_sources(BrantixZephrinFilter PRIVATE
     ui/LfoColumn.cpp
     ui/StepsColumn.cpp)
 
+# The factory presets: the settings documents in presets/, built into the module.
+file(GLOB BZF_FACTORY_PRESET_FILES CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/presets/*.bzf")
+juce_add_binary_data(bzf_factory_presets
+    HEADER_NAME FactoryPresetData.h
+    NAMESPACE FactoryPresetData
+    SOURCES ${BZF_FACTORY_PRESET_FILES})
+set_target_properties(bzf_factory_presets PROPERTIES POSITION_INDEPENDENT_CODE ON)
+target_sources(BrantixZephrinFilter PRIVATE shell/FactoryPresets.cpp)
+target_link_libraries(BrantixZephrinFilter PRIVATE bzf_factory_presets)
+
 # Typed text to values, and the editor's zoom.
 target_sources(BrantixZephrinFilter PRIVATE
     parameters/ValueFromText.cpp)

@@ -96,7 +96,10 @@ void MainAudioProcessor::setCurrentProgram (int)
 
 const juce::String MainAudioProcessor::getProgramName (int)
 {
-    return {};
+    // The one program is the current settings: named after the preset they
+    // came from, so that no host lists a nameless program.
+    const auto preset = getSetting ("preset");
+    return preset.isNotEmpty() ? preset : juce::String ("Default");
 }
 
 bool MainAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const

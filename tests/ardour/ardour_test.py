@@ -8,13 +8,17 @@ Exit 77 (skipped) when Ardour is not installed."""
 
 import argparse
 import array
+import glob
 import os
+import re
 import shutil
+import struct
 import subprocess
 import sys
 import math
 import tempfile
 import time
+import xml.etree.ElementTree as ElementTree
 
 import reference
 import testsignal
@@ -124,6 +128,16 @@ def run_session(fmt, plugin, settings, home, out, lv2_path):
     check(run.returncode == 0 and os.path.exists(os.path.join(out, "done")),
           f"the Ardour session did not complete (exit {run.returncode}):\n{run.stdout}{run.stderr}")
     return seconds
+
+
+def run_preset_session(fmt, plugin, home, out, lv2_path):
+    env = dict(os.environ, HOME=home)
+    if lv2_path:
+        env["LV2_PATH"] = lv2_path
+    run = subprocess.run(["ardour7-lua", os.path.join(HERE, "preset_session.lua"), out, fmt, plugin],
+                         env=env, capture_output=True, text=True, timeout=300)
+    check(run.returncode == 0 and os.path.exists(os.path.join(out, "done")),
+          f"the Ardour preset session did not complete (exit {run.returncode}):\n{run.stdout}{run.stderr}")
 
 
 def read_capture(path):
@@ -263,6 +277,76 @@ def check_modulation(wet, render):
     return swing, moved, lag, diff
 
 
+def settings_document(data, where):
+    """The attributes of a saved state (the settings document in its envelope)."""
+    check(data[:4] == b"VC2!", f"{where} is not a saved state")
+    length = struct.unpack_from("<I", data, 4)[0]
+    return ElementTree.fromstring(data[8:8 + length]).attrib
+
+
+def factory_presets(folder):
+    """Each preset file's name (its file name in title case) and its values by parameter ID."""
+    presets = {}
+    for path in sorted(glob.glob(os.path.join(folder, "*.bzf"))):
+        with open(path, "rb") as f:
+            attributes = settings_document(f.read(), path)
+        presets[os.path.basename(path)[:-len(".bzf")].replace("-", " ").title()] = attributes
+    return presets
+
+
+STATE_DIGITS = ".ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+"
+
+
+def decode_state_string(text):
+    """The bytes of the LV2 wrapper's state string: "<byte count>.<digits>",
+    six bits a digit, least significant first."""
+    count, digits = text.split(".", 1)
+    bits = sum(STATE_DIGITS.index(c) << (6 * i) for i, c in enumerate(digits))
+    return bits.to_bytes(int(count) + 1, "little")[:int(count)]
+
+
+def lv2_state_in_snapshot(session, snapshot):
+    """The plug-in's settings as Ardour saved them in a snapshot: the state
+    string in the state folder the snapshot names."""
+    root = ElementTree.parse(os.path.join(session, snapshot + ".ardour")).getroot()
+    for processor in root.iter("Processor"):
+        lv2 = processor.find("lv2")
+        if processor.get("type") == "lv2" and lv2 is not None:
+            ttl = os.path.join(session, "plugins", processor.get("id"), lv2.get("state-dir"), "state.ttl")
+            with open(ttl) as f:
+                match = re.search(r':StateString>\s*"([^"]*)"', f.read())
+            check(match, f"{ttl} holds no state string")
+            return settings_document(decode_state_string(match.group(1)), ttl)
+    raise Failure(f"the snapshot {snapshot} holds no LV2 plug-in")
+
+
+def check_presets(fmt, rows, session, vst2, expected):
+    """Ardour lists the factory presets by name, and after loading each the
+    plug-in holds every value of it, as Ardour saves it in the project."""
+    loaded, current = {}, None
+    for row in rows:
+        if row[0] == "preset":
+            current = loaded.setdefault(row[1], {"snapshot": row[2], "values": {}})
+        else:
+            current["values"][row[1]] = float(row[2])
+    check(sorted(loaded) == sorted(expected),
+          f"Ardour lists the presets {sorted(loaded)}, not the factory presets {sorted(expected)}")
+    for name, attributes in expected.items():
+        if fmt == "LV2":
+            # Ardour 7 does not update its LV2 property controls from the
+            # plug-in's announcements (its controls read what it last set).
+            saved = lv2_state_in_snapshot(session, loaded[name]["snapshot"])
+            held = {p.name: float(saved[p.id]) for p in vst2}
+        else:
+            held = loaded[name]["values"]
+        check(held.get("Link frequencies") is not None, f"{name}: no value for every parameter")
+        for p in vst2:
+            got, want = held.get(p.name), float(attributes[p.id])
+            check(got is not None and abs(got - want) <= 1e-4,
+                  f"after loading the preset {name!r} the plug-in holds {p.name} = {got}, the preset {want}")
+    return len(loaded)
+
+
 # --- main -------------------------------------------------------------------------
 
 def main():
@@ -272,6 +356,7 @@ def main():
     ap.add_argument("--lv2-uri", help="the LV2 plug-in's URI")
     ap.add_argument("--vst2", required=True, help="the VST2 module, the reference")
     ap.add_argument("--vsthost", required=True, help="the bzf-vsthost tool")
+    ap.add_argument("--presets", required=True, help="the folder of the factory preset files")
     ap.add_argument("--keep", action="store_true", help="keep the scratch folder")
     args = ap.parse_args()
 
@@ -324,6 +409,16 @@ def main():
         print(f"{fmt}: {', '.join(f'{n}={v:.4g}' for n, v in modulated)}, playing from the start: the level "
               f"swings {moved:.1f} dB (VST2 render {swing:.1f} dB); the output matches the VST2 render within "
               f"{diff:.3g} with the song started {lag} frames early")
+
+        # Every factory preset, as Ardour lists and loads it.
+        if fmt != "LV2":
+            return 0
+        out_presets = os.path.join(scratch, "out-presets")
+        os.makedirs(out_presets)
+        run_preset_session(fmt, plugin, home, out_presets, lv2_path)
+        count = check_presets(fmt, read_tsv(os.path.join(out_presets, "presets.tsv")),
+                              os.path.join(out_presets, "session"), vst2, factory_presets(args.presets))
+        print(f"{fmt}: Ardour lists the {count} factory presets by name, and each one loads every parameter")
         return 0
     except Failure as e:
         print(f"FAILED ({fmt}): {e}")
