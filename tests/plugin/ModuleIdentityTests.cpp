@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
+#include <iterator>
 #include <vector>
 
 namespace
@@ -44,15 +46,35 @@ TEST (ModuleIdentity, EffectRecordAndStrings)
     EXPECT_GT (plugin->tailSize(), 0);
 }
 
-TEST (ModuleIdentity, OneProgramWithAnEmptyName)
+std::vector<std::uint8_t> readFile (const std::string& path)
+{
+    std::ifstream in (path, std::ios::binary);
+    return { std::istreambuf_iterator<char> (in), {} };
+}
+
+// One program: the current settings, named after the preset they came from,
+// so that no host lists a nameless program.
+TEST (ModuleIdentity, OneProgramNamedAfterThePresetItsSettingsCameFrom)
 {
     auto plugin = loadModule();
     EXPECT_EQ (plugin->program(), 0);
-    EXPECT_EQ (plugin->programName(), "");
-    EXPECT_EQ (plugin->programNameIndexed (0).value_or ("<none>"), "");
+    EXPECT_EQ (plugin->programName(), "Default");
+    EXPECT_EQ (plugin->programNameIndexed (0).value_or ("<none>"), "Default");
+
+    const auto sweep = readFile (BZF_PRESETS_DIR "/resonant-sweep.bzf");
+    ASSERT_FALSE (sweep.empty());
+    plugin->setChunk (sweep, false);
+    EXPECT_EQ (plugin->programName(), "Resonant Sweep");
+    EXPECT_EQ (plugin->programNameIndexed (0).value_or ("<none>"), "Resonant Sweep");
+    // Saved and loaded again, the settings keep the name.
+    const auto saved = plugin->chunk (false);
+    auto other = loadModule();
+    other->setChunk (saved, true);
+    EXPECT_EQ (other->programName(), "Resonant Sweep");
 
     plugin->setProgram (3);
     EXPECT_EQ (plugin->program(), 0);
+    EXPECT_EQ (plugin->programName(), "Resonant Sweep");
 }
 
 TEST (ModuleIdentity, CanDoAnswers)
