@@ -81,7 +81,7 @@ juce_add_binary_data(bzf_factory_presets
     NAMESPACE FactoryPresetData
     SOURCES ${BZF_FACTORY_PRESET_FILES})
 set_target_properties(bzf_factory_presets PROPERTIES POSITION_INDEPENDENT_CODE ON)
-target_sources(BrantixZephrinFilter PRIVATE shell/FactoryPresets.cpp)
+target_sources(BrantixZephrinFilter PRIVATE shell/FactoryPresets.cpp shell/PresetLibrary.cpp ui/PresetBar.cpp)
 target_link_libraries(BrantixZephrinFilter PRIVATE bzf_factory_presets)
 
 # Typed text to values, and the editor's zoom.

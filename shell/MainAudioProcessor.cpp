@@ -98,8 +98,40 @@ const juce::String MainAudioProcessor::getProgramName (int)
 {
     // The one program is the current settings: named after the preset they
     // came from, so that no host lists a nameless program.
-    const auto preset = getSetting ("preset");
+    const auto preset = currentPresetName();
     return preset.isNotEmpty() ? preset : juce::String ("Default");
+}
+
+void MainAudioProcessor::loadPreset (const juce::String& name, const juce::MemoryBlock& state)
+{
+    // The editor's zoom is the user's, not the preset's.
+    const char* const viewAttributes[] { MainAudioProcessorEditor::zoomAttribute };
+    std::vector<std::pair<juce::String, juce::String>> view;
+    for (const auto* key : viewAttributes)
+        view.emplace_back (key, getSetting (key));
+
+    const auto& parameters = getParameters();
+    for (auto* parameter : parameters)
+        parameter->beginChangeGesture();
+
+    setStateInformation (state.getData(), (int) state.getSize());
+    setSetting (presetAttribute, name);
+    for (const auto& [key, value] : view)
+        if (value.isNotEmpty())
+            setSetting (key, value);
+
+    for (auto* parameter : parameters)
+        parameter->setValueNotifyingHost (parameter->getValue());
+    for (auto* parameter : parameters)
+        parameter->endChangeGesture();
+}
+
+juce::MemoryBlock MainAudioProcessor::stateAsPreset (const juce::String& name)
+{
+    setSetting (presetAttribute, name);
+    juce::MemoryBlock state;
+    getStateInformation (state);
+    return state;
 }
 
 bool MainAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const

@@ -79,6 +79,17 @@ public:
     // Reproducible random walks (tests): LFO k draws from `seed + k`.
     void seedRandomWalks (std::uint32_t seed) noexcept { engine.seedLfos (seed); }
 
+    // Presets, message thread. Loading one is a single edit for hosts that
+    // record gestures: every parameter's gesture opens, the values change
+    // (hosts are told each), every gesture closes. The settings keep the
+    // preset's name; the editor's own view settings stay as they are.
+    void loadPreset (const juce::String& name, const juce::MemoryBlock& state);
+    // The name of the preset the settings came from; empty when none.
+    juce::String currentPresetName() { return getSetting (presetAttribute); }
+    // The current settings as the preset `name`.
+    juce::MemoryBlock stateAsPreset (const juce::String& name);
+    static constexpr const char* presetAttribute = "preset";
+
     // The editor's Link state: lowpass minus highpass frequency position
     // (normalised) that link following keeps. Values at or below -90 mean
     // none has been captured. Kept here so it survives closing the editor;

@@ -42,7 +42,8 @@ MainAudioProcessorEditor::MainAudioProcessorEditor (MainAudioProcessor& p)
       highpass ("HIGHPASS", { p.hpFreq, p.hpReso, p.hpMode }, lookAndFeel),
       lowpass ("LOWPASS", { p.lpFreq, p.lpReso, p.lpMode }, lookAndFeel),
       steps (p),
-      frequencer (p)
+      frequencer (p),
+      presetBar (p)
 {
     setResizable (false, false);
 
@@ -91,6 +92,7 @@ MainAudioProcessorEditor::MainAudioProcessorEditor (MainAudioProcessor& p)
         addAndMakeVisible (*toggle);
     }
 
+    addAndMakeVisible (presetBar);
     addAndMakeVisible (mainPanel);
     // Above the columns, where the narrow view puts it.
     ladderCaption.toFront (false);
@@ -136,7 +138,7 @@ void MainAudioProcessorEditor::resized()
     linkCaption.setBounds (linkCaptionBounds);
     linkToggle.setBounds (linkToggleBounds);
 
-    const int bottomY = getHeight() - ColumnPanel::gap - headerHeight;
+    const int bottomY = layoutHeight - ColumnPanel::gap - headerHeight;
     const std::pair<juce::Label*, juce::ToggleButton*> bottomRow[] {
         { &showLfosCaption, &showLfosToggle },
         { &frequencerCaption, &frequencerToggle },
@@ -149,6 +151,8 @@ void MainAudioProcessorEditor::resized()
         toggle->setBounds (x - 3, bottomY, toggleSize, toggleSize);
         caption->setBounds (x + 22, bottomY, 90, toggleSize);
     }
+
+    presetBar.setBounds (ColumnPanel::gap, layoutHeight, getWidth() - 2 * ColumnPanel::gap, presetBarHeight - 4);
 
     if (getWidth() <= narrowWidth)
     {
@@ -483,6 +487,7 @@ void MainAudioProcessorEditor::timerCallback()
 {
     const auto display = mainProcessor.getDisplay();
     refreshControls();
+    presetBar.refresh();
     updateIndicators (display);
 
     ++tickCount;

@@ -5,6 +5,7 @@
 #include "ui/FilterColumn.h"
 #include "ui/FrequencerColumn.h"
 #include "ui/LfoColumn.h"
+#include "ui/PresetBar.h"
 #include "ui/StepsColumn.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -16,9 +17,10 @@
 
 class MainAudioProcessor;
 
-// The plug-in window: a fixed 546 pixels high, 266 wide with the two filter
-// columns alone, 520 with the Frequencer columns and 1028 with the LFO columns,
-// all times the zoom the user picks from a right-click in the background.
+// The plug-in window: a fixed 572 pixels high (the 546 of the columns and
+// their toggles, then the preset strip), 266 wide with the two filter columns
+// alone, 520 with the Frequencer columns and 1028 with the LFO columns, all
+// times the zoom the user picks from a right-click in the background.
 // It places the columns, switches the views and is the one that writes the
 // parameters; the columns lay out and show their own controls.
 class MainAudioProcessorEditor : public juce::AudioProcessorEditor,
@@ -47,7 +49,10 @@ public:
     // Makes the Randomize button reproducible (tests).
     void seedRandomSource (std::uint32_t seed) { randomSource.seed (seed); }
 
-    static constexpr int windowHeight = 546;
+    // The columns and the toggle row below them; the preset strip below that.
+    static constexpr int layoutHeight = 546;
+    static constexpr int presetBarHeight = 26;
+    static constexpr int windowHeight = layoutHeight + presetBarHeight;
     static constexpr int columnPitch = ColumnPanel::width + ColumnPanel::gap;
     static constexpr int narrowWidth = 266;
     static constexpr int frequencerWidth = narrowWidth + 2 * columnPitch;
@@ -122,6 +127,8 @@ private:
     juce::ToggleButton linkToggle;
     juce::Label showLfosCaption, frequencerCaption, ladderCaption;
     juce::ToggleButton showLfosToggle, frequencerToggle, ladderToggle;
+
+    PresetBar presetBar;
 
     // Knob and toggle names and values on hover; scales with the window.
     juce::TooltipWindow tooltipWindow { this, 700 };

@@ -1,13 +1,68 @@
 // What the commands share: options, loading, parameter edits and state files.
 
-#include <cstdio>
-#include <fstream>
-#include <iterator>
-
+#include "../tool/SetValue.h"
 #include "Tool.h"
+#include "bzf/host/SameName.h"
 #include "bzf/host/SettingsChunk.h"
+#include "bzf/host/StateFile.h"
+#include "bzf/host/VstPreset.h"
 
 namespace bzf::lv2 {
+
+namespace {
+
+// LV2 descriptions carry no VST3 class ID; the tool knows that of the
+// plug-in it is built with, so that its .vstpresets load here too.
+struct KnownClassId
+{
+    const char* uri;
+    const char* classId;
+};
+constexpr KnownClassId kKnownClassIds[] = {
+    { "https://brantix.example/plugins/zephrin-filter", "ABCDEF019182FAEB4272747857617839" },
+};
+
+bool ownsClassId(const std::string& uri, const std::string& classId)
+{
+    for (const auto& known : kKnownClassIds)
+        if (uri == known.uri)
+            return host::sameClassId(classId, known.classId);
+    return false;
+}
+
+// The parameters in the order of the settings document a fresh instance
+// saves: the plug-in's own, which the VST2 and VST3 tools index by.
+void orderParameters(const LilvPlugin* plugin, Description& d)
+{
+    std::vector<std::string> ids;
+    try
+    {
+        Instance probe(plugin, d, 48000.0, 512);
+        for (const auto& [name, value] : settingsAttributes(probe.saveState()))
+            ids.push_back(name);
+    }
+    catch (const host::HostError&)
+    {
+        return; // no document: the description's order, without indexes
+    }
+    if (!ids.empty())
+        d.orderParameters(ids);
+}
+
+// A --set value in the parameter's own range.
+float valueFor(const Parameter& p, const std::string& key, const std::string& value)
+{
+    if (const auto normalised = tool::normalisedNumber(value))
+        return p.minimum + *normalised * (p.maximum - p.minimum);
+    for (const auto& [point, label] : p.scalePoints)
+        if (host::sameName(label, value))
+            return point;
+    throw UsageError("bad --set value '" + value + "' for '" + key
+                     + "': LV2 has no call that reads a value's text, so bzf-lv2host takes a number from 0 to 1"
+                     + (p.scalePoints.empty() ? "" : " or a name from the parameter's list (see info)") + " there");
+}
+
+} // namespace
 
 bool takeCommon(const std::vector<std::string>& args, std::size_t& i, CommonOptions& o)
 {
@@ -15,7 +70,9 @@ bool takeCommon(const std::vector<std::string>& args, std::size_t& i, CommonOpti
     if (a == "--bundle")
         o.bundle = tool::optionValue(args, i);
     else if (a == "--state")
-        o.states.push_back(tool::optionValue(args, i));
+        o.states.emplace_back(tool::optionValue(args, i), true);
+    else if (a == "--unchecked-state")
+        o.states.emplace_back(tool::optionValue(args, i), false);
     else if (a == "--set" && o.setsAllowed)
         o.sets.push_back(tool::parseSet(tool::optionValue(args, i)));
     else if (!a.empty() && a[0] == '-')
@@ -39,6 +96,7 @@ Loaded find(const CommonOptions& o)
     loaded.world = std::make_unique<World>(o.bundle);
     loaded.plugin = loaded.world->plugin(o.uri);
     loaded.description = loaded.world->describe(loaded.plugin);
+    orderParameters(loaded.plugin, loaded.description);
     return loaded;
 }
 
@@ -50,14 +108,13 @@ void instantiate(Loaded& loaded, double sampleRate, std::uint32_t maxBlock)
 std::vector<std::pair<const Parameter*, float>> resolveSets(const Description& d, const CommonOptions& o)
 {
     std::vector<std::pair<const Parameter*, float>> resolved;
-    for (const auto& [key, normalised] : o.sets)
+    for (const auto& [key, value] : o.sets)
     {
         const Parameter* p = d.findParameter(key);
         if (p == nullptr)
-            throw UsageError("unknown parameter '" + key + "' (not a parameter ID or label of <" + d.uri + ">)");
-        // The description's range: the plug-in maps the value back into 0..1.
-        const double value = p->minimum + static_cast<double>(normalised) * (p->maximum - p->minimum);
-        resolved.emplace_back(p, static_cast<float>(value));
+            throw UsageError("unknown parameter '" + key + "' (not a parameter index, ID or label of <" + d.uri
+                             + ">)");
+        resolved.emplace_back(p, valueFor(*p, key, value));
     }
     return resolved;
 }
@@ -83,22 +140,12 @@ void runSilentBlock(Instance& instance, std::uint32_t frames)
 
 std::vector<std::vector<std::uint8_t>> readStates(const CommonOptions& o, const Description& d)
 {
-    std::vector<std::string> ids;
+    host::StateOwner owner { "<" + d.uri + ">", {}, [&](const std::string& classId) { return ownsClassId(d.uri, classId); } };
     for (const auto& p : d.parameters)
-        ids.push_back(p.id);
+        owner.parameterIds.push_back(p.id);
     std::vector<std::vector<std::uint8_t>> states;
-    for (const auto& path : o.states)
-    {
-        std::ifstream in(path, std::ios::binary);
-        if (!in)
-            throw host::HostError("cannot read state '" + path + "'");
-        states.emplace_back((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        if (states.back().empty())
-            throw host::HostError("state '" + path + "' is empty");
-        if (!host::isSettingsDocumentFor(states.back(), ids))
-            std::fprintf(stderr, "bzf-lv2host: warning: state '%s' is not a settings document of <%s>\n",
-                         path.c_str(), d.uri.c_str());
-    }
+    for (const auto& [path, checked] : o.states)
+        states.push_back(checked ? host::readStateFile(path, owner).document : host::readStateBytes(path));
     return states;
 }
 

@@ -101,14 +101,18 @@ int runInfo(const std::vector<std::string>& args)
     {
         source = std::string("none: ") + e.what();
     }
-    std::printf("parameters:        %zu (current values from %s)\n", d.parameters.size(), source.c_str());
+    std::printf("parameters:        %zu (%s; current values from %s)\n", d.parameters.size(),
+                d.pluginOrder ? "in the plug-in's order, by the index --set takes" : "in URI order", source.c_str());
     // Labels are quoted: they hold spaces.
-    std::printf("  %-56s %-34s %-8s %-8s %-9s %s\n", "uri", "\"label\"", "minimum", "maximum", "default", "value");
-    for (const auto& p : d.parameters)
+    std::printf("  %5s  %-56s %-34s %-8s %-8s %-9s %s\n", "index", "uri", "\"label\"", "minimum", "maximum", "default",
+                "value");
+    for (std::size_t i = 0; i < d.parameters.size(); ++i)
     {
+        const auto& p = d.parameters[i];
         const auto it = values.find(p.id);
-        std::printf("  %-56s %-34s %-8s %-8s %-9s %s\n", p.uri.c_str(), ("\"" + p.label + "\"").c_str(),
-                    number(p.minimum).c_str(), number(p.maximum).c_str(), number(p.defaultValue).c_str(),
+        std::printf("  %5s  %-56s %-34s %-8s %-8s %-9s %s\n", d.pluginOrder ? std::to_string(i).c_str() : "-",
+                    p.uri.c_str(), ("\"" + p.label + "\"").c_str(), number(p.minimum).c_str(),
+                    number(p.maximum).c_str(), number(p.defaultValue).c_str(),
                     it == values.end() ? "-" : it->second.c_str());
     }
 

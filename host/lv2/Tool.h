@@ -27,8 +27,10 @@ struct CommonOptions
 {
     std::string uri;
     std::string bundle;
-    std::vector<std::string> states; // restored in the order given
-    tool::ParameterSets sets; // key and normalised value
+    // Restored in the order given; an unchecked one (--unchecked-state) goes to
+    // the plug-in as it is, as a host restores a damaged project.
+    std::vector<std::pair<std::string, bool>> states; // path, checked
+    tool::ParameterSets sets; // key and value as typed
     bool setsAllowed = true;
 };
 
@@ -47,20 +49,24 @@ struct Loaded
     std::unique_ptr<Instance> instance;
 };
 
-// Finds and describes the plug-in; the instance is left to instantiate().
+// Finds and describes the plug-in, its parameters in its own order (read from
+// the settings document of an instance made for the purpose); the instance
+// is left to instantiate().
 Loaded find(const CommonOptions& o);
 void instantiate(Loaded& loaded, double sampleRate, std::uint32_t maxBlock);
 
 // The --set edits as parameters and values in their own ranges; every key is
-// resolved before any is used. Throws UsageError on an unknown key.
+// resolved before any is used. A value is a number from 0 to 1 (mapped into
+// the range) or a name of the parameter's scale points. Throws UsageError on
+// an unknown key or any other value.
 std::vector<std::pair<const Parameter*, float>> resolveSets(const Description& d, const CommonOptions& o);
 void queueSets(Instance& instance, const std::vector<std::pair<const Parameter*, float>>& sets);
 // Runs one block of silence so that queued edits reach the plug-in.
 void runSilentBlock(Instance& instance, std::uint32_t frames);
 
-// Every --state file, read before anything is instantiated or written. A
-// file that is no settings document of the plug-in gets a warning but is
-// handed over all the same, as a host hands over what a project holds.
+// Every --state file (a settings document, a VST3 component state or a
+// .vstpreset of the plug-in), read before anything is written; throws
+// HostError on any other file (see StateFile.h).
 std::vector<std::vector<std::uint8_t>> readStates(const CommonOptions& o, const Description& d);
 void restoreStates(Instance& instance, const std::vector<std::vector<std::uint8_t>>& states);
 

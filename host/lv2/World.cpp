@@ -1,6 +1,7 @@
 #include "World.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <filesystem>
 #include <limits>
@@ -13,6 +14,7 @@
 #include <lv2/ui/ui.h>
 
 #include "bzf/host/Module.h"
+#include "bzf/host/SameName.h"
 
 namespace bzf::lv2 {
 
@@ -59,11 +61,25 @@ std::uint32_t Description::count(PortKind kind) const
 
 const Parameter* Description::findParameter(const std::string& key) const
 {
+    const bool digits = !key.empty() && key.size() <= 9
+                     && std::all_of(key.begin(), key.end(), [](char c) { return std::isdigit(static_cast<unsigned char>(c)); });
+    if (digits && pluginOrder && std::stoul(key) < parameters.size())
+        return &parameters[std::stoul(key)];
     for (const auto field : { &Parameter::id, &Parameter::label })
         for (const auto& p : parameters)
-            if (p.*field == key)
+            if (host::sameName(p.*field, key))
                 return &p;
     return nullptr;
+}
+
+void Description::orderParameters(const std::vector<std::string>& ids)
+{
+    const auto rank = [&](const Parameter& p) {
+        return static_cast<std::size_t>(std::find(ids.begin(), ids.end(), p.id) - ids.begin());
+    };
+    std::stable_sort(parameters.begin(), parameters.end(),
+                     [&](const Parameter& a, const Parameter& b) { return rank(a) < rank(b); });
+    pluginOrder = true;
 }
 
 World::World(const std::string& bundleDir) : world_(lilv_world_new())

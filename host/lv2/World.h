@@ -60,12 +60,20 @@ struct Description
     std::vector<std::string> requiredFeatures;
     std::vector<std::string> extensionData;
     std::vector<Port> ports;
-    std::vector<Parameter> parameters; // in URI order: the description gives no other
+    // In URI order, as the description gives them, until orderParameters
+    // puts them in the plug-in's own order.
+    std::vector<Parameter> parameters;
+    bool pluginOrder = false; // the index of each is then the plug-in's
+
     std::vector<UiInfo> uis;
 
     std::uint32_t count(PortKind kind) const;
-    // Null when no parameter has this ID or label.
+    // The parameter with this index (when in the plug-in's order), ID or
+    // label, in any case; null when none has.
     const Parameter* findParameter(const std::string& key) const;
+    // Sorts the parameters by the order of these IDs (the plug-in's), those
+    // it does not name last.
+    void orderParameters(const std::vector<std::string>& ids);
 };
 
 class World

@@ -2,6 +2,7 @@
 
 #include <cctype>
 
+#include "bzf/host/SameName.h"
 #include "bzf/host/SettingsChunk.h"
 
 namespace bzf::host {
@@ -34,10 +35,10 @@ std::optional<int> findParameter(Plugin& plugin, const std::string& key, const s
             return index;
     }
     for (int i = 0; i < n; ++i)
-        if (plugin.parameterName(i) == key)
+        if (sameName(plugin.parameterName(i), key))
             return i;
     for (std::size_t i = 0; i < ids.size() && static_cast<int>(i) < n; ++i)
-        if (ids[i] == key)
+        if (sameName(ids[i], key))
             return static_cast<int>(i);
     return std::nullopt;
 }

@@ -39,13 +39,13 @@ double parseReal(const std::string& option, const std::string& text, double min,
     return v;
 }
 
-std::pair<std::string, float> parseSet(const std::string& text)
+std::pair<std::string, std::string> parseSet(const std::string& text)
 {
-    const auto eq = text.rfind('=');
-    if (eq == std::string::npos || eq == 0)
+    // Names and IDs hold no '='; a value's text may.
+    const auto eq = text.find('=');
+    if (eq == std::string::npos || eq == 0 || eq + 1 == text.size())
         throw UsageError("bad --set '" + text + "': expected KEY=VALUE");
-    const double v = parseReal("--set value for '" + text.substr(0, eq) + "'", text.substr(eq + 1), 0.0, 1.0);
-    return { text.substr(0, eq), static_cast<float>(v) };
+    return { text.substr(0, eq), text.substr(eq + 1) };
 }
 
 } // namespace bzf::tool

@@ -31,10 +31,12 @@ inline constexpr long kMaxRate = 768000;
 inline constexpr double kMaxSeconds = 24.0 * 3600.0;
 inline constexpr double kDefaultSeconds = 4.0;
 
-// --set KEY=VALUE: a parameter index, name or ID and a normalised value.
-using ParameterSets = std::vector<std::pair<std::string, float>>;
-std::pair<std::string, float> parseSet(const std::string& text);
-// Resolves every key before setting any; throws UsageError on an unknown one.
+// --set KEY=VALUE: a parameter index, name or ID (in any case) and a value
+// as SetValue.h reads it.
+using ParameterSets = std::vector<std::pair<std::string, std::string>>;
+std::pair<std::string, std::string> parseSet(const std::string& text);
+// Resolves every key and value before setting any; throws UsageError on an
+// unknown key or a value the plug-in cannot read.
 void applySets(host::Plugin& plugin, const ParameterSets& sets);
 
 // The plug-in's whole state (the bank chunk, as hosts save it in a project)

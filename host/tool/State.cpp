@@ -2,12 +2,13 @@
 
 #include <cstdio>
 #include <fstream>
-#include <iterator>
 
 #include "Commands.h"
+#include "SetValue.h"
 #include "bzf/host/ParameterLookup.h"
 #include "bzf/host/Plugin.h"
-#include "bzf/host/SettingsChunk.h"
+#include "bzf/host/StateFile.h"
+#include "bzf/host/VstPreset.h"
 
 namespace bzf::tool {
 
@@ -23,7 +24,16 @@ void applySets(host::Plugin& plugin, const ParameterSets& sets)
         if (!index)
             throw UsageError("unknown parameter '" + key + "' (not an index below "
                              + std::to_string(plugin.numParams()) + ", a parameter name or a parameter ID)");
-        resolved.emplace_back(*index, value);
+        const int i = *index;
+        auto normalised = normalisedNumber(value);
+        if (!normalised)
+            normalised = valueFromPluginText([&](float from) {
+                plugin.setParameter(i, from);
+                return plugin.setParameterFromText(i, value) ? plugin.parameter(i) : from;
+            });
+        if (!normalised)
+            throwUnreadableValue(key, value);
+        resolved.emplace_back(i, *normalised);
     }
     for (const auto& [index, value] : resolved)
         plugin.setParameter(index, value);
@@ -31,21 +41,17 @@ void applySets(host::Plugin& plugin, const ParameterSets& sets)
 
 void loadState(host::Plugin& plugin, const std::string& path)
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        throw host::HostError("cannot read state '" + path + "'");
-    const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (bytes.empty())
-        throw host::HostError("state '" + path + "' is empty");
+    // A framework build of the plug-in ends its VST3 class ID with its VST2
+    // unique ID: a .vstpreset of another ID is another plug-in's.
+    char uniqueId[9];
+    std::snprintf(uniqueId, sizeof(uniqueId), "%08X", static_cast<unsigned>(plugin.effect()->uniqueID));
+    host::StateOwner owner { "this module", host::parameterIds(plugin), [&](const std::string& classId) {
+                                return classId.size() == 32 && host::sameClassId(classId.substr(24), uniqueId);
+                            } };
+    const auto state = host::readStateFile(path, owner);
     if ((plugin.effect()->flags & effFlagsProgramChunks) == 0)
         throw host::HostError("module '" + plugin.module().path() + "' keeps no state chunks");
-    // A module that keeps its settings as a document of its parameters
-    // ignores anything else without a word; say so instead of going on with
-    // its defaults.
-    const auto ids = host::parameterIds(plugin);
-    if (!ids.empty() && !host::isSettingsDocumentFor(bytes, ids))
-        throw host::HostError("state '" + path + "' is not a settings document of this module");
-    plugin.setChunk(bytes, false);
+    plugin.setChunk(state.document, false);
 }
 
 void saveState(host::Plugin& plugin, const std::string& path)

@@ -1,5 +1,6 @@
 #include "ToolMain.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <exception>
@@ -48,13 +49,73 @@ std::vector<std::string> commandArguments ([[maybe_unused]] int argc, [[maybe_un
 #endif
 }
 
+int indentOf (const std::string& line)
+{
+    return static_cast<int> (line.find_first_not_of (' '));
+}
+
+// The usage lines of one command: its entry, then the notes on the options
+// it takes (see ToolMain.h for the layout of the usage text).
+std::string commandUsage (const ToolDescription& tool, const std::string& command)
+{
+    std::vector<std::vector<std::string>> entries[2]; // synopses, notes
+    int section = 0;
+    const std::string usage = tool.usage;
+    for (std::size_t at = 0; at < usage.size();)
+    {
+        const std::size_t end = std::min (usage.find ('\n', at), usage.size());
+        const std::string line = usage.substr (at, end - at);
+        at = end + 1;
+        if (line.empty())
+            section = 1;
+        else if (indentOf (line) == 2 || entries[section].empty())
+            entries[section].push_back ({ line });
+        else
+            entries[section].back().push_back (line);
+    }
+
+    std::string synopsis;
+    const std::string prefix = std::string ("  ") + tool.name + " " + command;
+    for (const auto& entry : entries[0])
+        if (entry[0] == prefix || entry[0].rfind (prefix + " ", 0) == 0)
+            for (const auto& line : entry)
+                synopsis += line + "\n";
+
+    std::string notes;
+    for (const auto& entry : entries[1])
+    {
+        const std::string& first = entry[0];
+        const std::size_t from = first.find_first_not_of (' ');
+        const std::string word = first.substr (from, first.find (' ', from) - from);
+        const bool applies = word == "every" || word == command || synopsis.find ("[" + word + " ") != std::string::npos
+                          || synopsis.find (" " + word + " ") != std::string::npos;
+        if (applies)
+            for (const auto& line : entry)
+                notes += line + "\n";
+    }
+    return "usage:\n" + synopsis + (notes.empty() ? "" : "\n" + notes);
+}
+
+bool asksForHelp (const std::vector<std::string>& args)
+{
+    return std::find_if (args.begin(), args.end(), [] (const std::string& a) { return a == "--help" || a == "-h"; })
+        != args.end();
+}
+
 int runCommand (const ToolDescription& tool, const std::string& command, const std::vector<std::string>& args)
 {
     std::string names;
     for (const Command& c : tool.commands)
     {
         if (command == c.name)
+        {
+            if (asksForHelp (args))
+            {
+                std::fputs (commandUsage (tool, command).c_str(), stdout);
+                return 0;
+            }
             return c.run (args);
+        }
         names += std::string (c.name) + ", ";
     }
     const std::string message = "unknown command '" + command + "' (try: " + names + "--help)";

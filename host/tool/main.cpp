@@ -15,8 +15,10 @@ const char* kUsage =
     "  bzf-vsthost save-state <module> --out FILE [--state FILE] [--set KEY=VALUE ...]\n"
     "  bzf-vsthost signal --out out.wav [--rate HZ] [--seconds S]\n"
     "\n"
-    "  --set KEY=VALUE  KEY is a parameter index, name or ID; VALUE is normalised 0..1\n"
-    "  --state FILE     a state saved by save-state, loaded before the --set edits\n"
+    "  --set KEY=VALUE  KEY is a parameter index, name or ID, in any case; VALUE is a number\n"
+    "                   from 0 to 1 (normalised) or text the plug-in reads (\"1 kHz\", \"45 %\")\n"
+    "  --state FILE     a state saved by save-state, or a .vstpreset of the plug-in, loaded\n"
+    "                   before the --set edits\n"
     "  --play BPM       the host plays from the song start at this tempo (default: stopped)\n"
     "  signal           writes the test signal that render plays when it has no --in\n";
 

@@ -1,7 +1,7 @@
 #include <cstdio>
 #include <string>
 
-#include "ComponentState.h"
+#include "bzf/host/ComponentState.h"
 #include "Vst3Commands.h"
 #include "Vst3Plugin.h"
 
@@ -26,7 +26,7 @@ std::string busList(juce::AudioPluginInstance& p, bool input)
 // The wrapper's own data after the document: the bypass switch it keeps.
 std::string describeState(const std::vector<std::uint8_t>& state)
 {
-    const auto split = splitComponentState(state);
+    const auto split = host::splitComponentState(state);
     std::string s = std::to_string(state.size()) + " bytes: settings document "
                   + std::to_string(split.document.size()) + " bytes";
     if (!split.hasWrapperTail)
@@ -51,11 +51,13 @@ int runInfo(const std::vector<std::string>& args)
     // Several --state files load one after the other, as a host restores
     // states in turn; each must take effect or leave the last one in place.
     std::string bundle;
-    std::vector<std::string> states;
+    std::vector<std::pair<std::string, bool>> states; // path, checked
     for (std::size_t i = 0; i < args.size(); ++i)
     {
         if (args[i] == "--state")
-            states.push_back(tool::optionValue(args, i));
+            states.emplace_back(tool::optionValue(args, i), true);
+        else if (args[i] == "--unchecked-state")
+            states.emplace_back(tool::optionValue(args, i), false);
         else if (!args[i].empty() && args[i][0] == '-')
             throw UsageError("unknown option '" + args[i] + "'");
         else if (bundle.empty())
@@ -67,8 +69,8 @@ int runInfo(const std::vector<std::string>& args)
         throw UsageError("info needs a bundle path");
 
     auto plugin = Vst3Plugin::load(bundle);
-    for (const auto& state : states)
-        loadStateFile(*plugin, state);
+    for (const auto& [state, checked] : states)
+        loadStateFile(*plugin, state, checked);
     auto& p = plugin->instance();
     const FactoryInfo factory = plugin->factory();
     const FactoryClass* component = factory.find(kAudioModuleClass);

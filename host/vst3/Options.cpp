@@ -1,13 +1,10 @@
 // Parameter edits and state files shared by the commands.
 
-#include <cstdio>
-#include <fstream>
-#include <iterator>
-
-#include "ComponentState.h"
+#include "SetValue.h"
 #include "Vst3Commands.h"
 #include "Vst3Plugin.h"
-#include "bzf/host/SettingsChunk.h"
+#include "bzf/host/StateFile.h"
+#include "bzf/host/VstPreset.h"
 
 namespace bzf::vst3 {
 
@@ -52,30 +49,45 @@ void applySets(Vst3Plugin& plugin, const ParameterSets& sets)
         if (!index)
             throw UsageError("unknown parameter '" + key + "' (not an index below "
                              + std::to_string(plugin.numParams()) + ", a parameter name or a parameter ID)");
-        resolved.emplace_back(*index, value);
+        const int i = *index;
+        auto normalised = tool::normalisedNumber(value);
+        if (!normalised)
+            normalised = tool::valueFromPluginText([&](float from) {
+                plugin.setParameter(i, from);
+                plugin.flushEdits();
+                return plugin.parameter(i).getValueForText(juce::String::fromUTF8(value.c_str()));
+            });
+        if (!normalised)
+            tool::throwUnreadableValue(key, value);
+        resolved.emplace_back(i, *normalised);
     }
     for (const auto& [index, value] : resolved)
         plugin.setParameter(index, value);
     plugin.flushEdits();
 }
 
-void loadStateFile(Vst3Plugin& plugin, const std::string& path)
+void loadStateFile(Vst3Plugin& plugin, const std::string& path, bool checked)
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        throw HostError("cannot read state '" + path + "'");
-    const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (bytes.empty())
-        throw HostError("state '" + path + "' is empty");
-    // Anything else is given to the plug-in all the same, as a host would
-    // give a damaged project's state: it is the plug-in's to refuse.
-    const auto ids = plugin.parameterIds();
-    if (!ids.empty() && !host::isSettingsDocumentFor(splitComponentState(bytes).document, ids))
-        std::fprintf(stderr, "bzf-vst3host: warning: state '%s' is not a settings document of '%s'\n", path.c_str(),
-                     plugin.bundlePath().c_str());
-    // Given unchanged, as a host gives a saved state: the wrapper passes a
-    // plain document on to the plug-in byte for byte.
-    plugin.setComponentState(bytes);
+    if (!checked)
+    {
+        plugin.setComponentState(host::readStateBytes(path));
+        return;
+    }
+    const FactoryInfo factory = plugin.factory();
+    const auto* effect = factory.find(kAudioModuleClass);
+    host::StateOwner owner { "'" + plugin.bundlePath() + "'", plugin.parameterIds(), [&](const std::string& classId) {
+                                return effect != nullptr && host::sameClassId(classId, effect->classId);
+                            } };
+    const auto state = host::readStateFile(path, owner);
+    // A preset goes through the SDK's own preset reader as well (which
+    // checks the class ID and hands the state to the component and the
+    // controller), so that a file this tool accepts is one VST3 hosts take.
+    if (!state.vstPreset.empty() && !plugin.setVstPreset(state.vstPreset))
+        throw HostError("state '" + path + "' is refused by the VST3 SDK's preset reader");
+    // The component state whole, as a host gives a saved one (the wrapper
+    // passes a plain document on to the plug-in byte for byte); this also
+    // brings the framework host's parameter values up to date.
+    plugin.setComponentState(state.componentState);
 }
 
 } // namespace bzf::vst3

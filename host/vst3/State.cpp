@@ -1,4 +1,5 @@
-// save-state: the plug-in's settings document, as the VST2 build saves it.
+// save-state: the plug-in's settings document, as the VST2 build saves it,
+// or a .vstpreset as VST3 hosts keep presets.
 
 #include <cstdio>
 #include <fstream>
@@ -6,6 +7,7 @@
 #include "TempOutput.h"
 #include "Vst3Commands.h"
 #include "Vst3Plugin.h"
+#include "bzf/host/VstPreset.h"
 
 namespace bzf::vst3 {
 
@@ -29,21 +31,28 @@ int runSaveState(const std::vector<std::string>& args)
     tool::TempOutput output(out);
     auto plugin = Vst3Plugin::load(o.bundle);
     applyPluginOptions(*plugin, o);
-    // The wrapper's tail (its bypass switch) stays behind: the file is what
-    // the plug-in's own state is, the same in every format.
-    const auto document = plugin->settingsDocument();
-    if (document.empty())
-        throw HostError("'" + o.bundle + "' gave no state");
+    const bool preset = host::hasVstPresetExtension(out);
+    std::vector<std::uint8_t> bytes;
+    if (preset)
+        bytes = plugin->vstPreset(); // the component state whole, as hosts store it
+    else
+    {
+        // The wrapper's tail (its bypass switch) stays behind: the file is
+        // what the plug-in's own state is, the same in every format.
+        bytes = plugin->settingsDocument();
+        if (bytes.empty())
+            throw HostError("'" + o.bundle + "' gave no state");
+    }
     {
         std::ofstream file(output.path(), std::ios::binary | std::ios::trunc);
-        file.write(reinterpret_cast<const char*>(document.data()), static_cast<std::streamsize>(document.size()));
+        file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
         file.close();
         if (!file)
             throw HostError("cannot write state '" + out + "'");
     }
     output.commit();
-    std::printf("saved the settings document of %s (%zu bytes) to %s\n", o.bundle.c_str(), document.size(),
-                out.c_str());
+    std::printf("saved the %s of %s (%zu bytes) to %s\n", preset ? "VST3 preset" : "settings document",
+                o.bundle.c_str(), bytes.size(), out.c_str());
     return 0;
 }
 

@@ -38,12 +38,15 @@ void requireBundle(const PluginOptions& o, const char* command);
 // The --state file, then the --set edits.
 void applyPluginOptions(Vst3Plugin& plugin, const PluginOptions& o);
 
-// Resolves every key (index, name, parameter ID) before setting any; throws
-// UsageError on an unknown one.
+// Resolves every key (index, name, parameter ID, in any case) and value
+// before setting any; throws UsageError on an unknown key or a value the
+// plug-in cannot read (text goes to the controller's getParamValueByString).
 void applySets(Vst3Plugin& plugin, const ParameterSets& sets);
 
-// A settings document (or a whole component state) from a file into the
-// plug-in; throws HostError when the file cannot be read or is empty.
-void loadStateFile(Vst3Plugin& plugin, const std::string& path);
+// A settings document, a whole component state or a .vstpreset of the plug-in
+// from a file into it; throws HostError for any other file (see StateFile.h).
+// Unchecked, any bytes go to the plug-in as they are, as a host restores a
+// damaged project: for trying the plug-in's own refusal.
+void loadStateFile(Vst3Plugin& plugin, const std::string& path, bool checked = true);
 
 } // namespace bzf::vst3

@@ -6,8 +6,9 @@
  #include <sys/utsname.h>
 #endif
 
-#include "ComponentState.h"
+#include "bzf/host/ComponentState.h"
 #include "Vst3Commands.h"
+#include "bzf/host/SameName.h"
 #include "bzf/host/SettingsChunk.h"
 
 namespace bzf::vst3 {
@@ -131,10 +132,10 @@ std::optional<int> Vst3Plugin::findParameter(const std::string& key, const std::
     if (digits && std::stoi(key) < n)
         return std::stoi(key);
     for (int i = 0; i < n; ++i)
-        if (stdString(parameter(i).getName(1024)) == key)
+        if (host::sameName(stdString(parameter(i).getName(1024)), key))
             return i;
     for (std::size_t i = 0; i < ids.size() && static_cast<int>(i) < n; ++i)
-        if (ids[i] == key)
+        if (host::sameName(ids[i], key))
             return static_cast<int>(i);
     return std::nullopt;
 }
@@ -163,6 +164,44 @@ std::vector<std::uint8_t> Vst3Plugin::componentState()
     return std::vector<std::uint8_t>(bytes, bytes + state.getSize());
 }
 
+namespace {
+
+// The framework's host reaches the SDK's preset file code only through its
+// extensions visitor.
+template <typename Use>
+void withVst3Client(juce::AudioPluginInstance& instance, Use use)
+{
+    struct Visitor : juce::ExtensionsVisitor
+    {
+        explicit Visitor(Use& u) : use(u) {}
+        void visitVST3Client(const VST3Client& client) override { use(client); }
+        Use& use;
+    } visitor { use };
+    instance.getExtensions(visitor);
+}
+
+} // namespace
+
+std::vector<std::uint8_t> Vst3Plugin::vstPreset()
+{
+    flushEdits();
+    juce::MemoryBlock file;
+    withVst3Client(*instance_, [&](const juce::ExtensionsVisitor::VST3Client& client) { file = client.getPreset(); });
+    if (file.isEmpty())
+        throw HostError("'" + bundle_ + "' gave no preset");
+    const auto* bytes = static_cast<const std::uint8_t*>(file.getData());
+    return std::vector<std::uint8_t>(bytes, bytes + file.getSize());
+}
+
+bool Vst3Plugin::setVstPreset(const std::vector<std::uint8_t>& file)
+{
+    bool taken = false;
+    withVst3Client(*instance_, [&](const juce::ExtensionsVisitor::VST3Client& client) {
+        taken = client.setPreset(juce::MemoryBlock(file.data(), file.size()));
+    });
+    return taken;
+}
+
 void Vst3Plugin::setComponentState(const std::vector<std::uint8_t>& state)
 {
     // Only the component's part: the host then has the controller follow it
@@ -174,6 +213,6 @@ void Vst3Plugin::setComponentState(const std::vector<std::uint8_t>& state)
     instance_->setStateInformation(wrapped.getData(), static_cast<int>(wrapped.getSize()));
 }
 
-std::vector<std::uint8_t> Vst3Plugin::settingsDocument() { return splitComponentState(componentState()).document; }
+std::vector<std::uint8_t> Vst3Plugin::settingsDocument() { return host::splitComponentState(componentState()).document; }
 
 } // namespace bzf::vst3

@@ -47,7 +47,7 @@ public:
     // document; the wrapper's own parameters have none. Empty when the
     // document does not have the plug-in's form.
     std::vector<std::string> parameterIds();
-    // A decimal index, an exact parameter name or a parameter ID, in this order.
+    // A decimal index, a parameter name or a parameter ID (in any case), in this order.
     std::optional<int> findParameter(const std::string& key, const std::vector<std::string>& ids) const;
     // A normalised value as a host's edit: the framework's host gives it to
     // the controller from a timer and to the processor with the next block.
@@ -60,6 +60,11 @@ public:
     // IComponent::getState, whole; and setState followed by the controller's
     // setComponentState, as a host restores a project.
     std::vector<std::uint8_t> componentState();
+    // A .vstpreset as the VST3 SDK's own preset file code writes and reads
+    // it (PresetFile: the component's state, the controller's, the class ID);
+    // setVstPreset is false when that code refuses the file.
+    std::vector<std::uint8_t> vstPreset();
+    bool setVstPreset(const std::vector<std::uint8_t>& file);
     void setComponentState(const std::vector<std::uint8_t>& state);
     // The plug-in's settings document: the component state without the
     // wrapper's tail (see ComponentState.h).

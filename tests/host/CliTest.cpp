@@ -1,6 +1,7 @@
 // The bzf-vsthost tool, run as a separate process.
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdint>
 #include <string>
@@ -31,6 +32,10 @@ std::vector<std::uint8_t> chunkOf(const std::string& xml)
     return bytes;
 }
 
+// The mock's ID "MkG1" ends its VST3 class ID, as in a framework build.
+const std::string kMockClassId = "ABCDEF019182FAEB467874734D6B4731";
+const std::string kOtherClassId = "ABCDEF019182FAEB467874734D6B4732";
+
 } // namespace
 
 TEST(Cli, BadInputGivesOneLineErrorAndLeavesNoFiles)
@@ -44,6 +49,15 @@ TEST(Cli, BadInputGivesOneLineErrorAndLeavesNoFiles)
     bzf::test::writeFile(emptyState, "");
     const std::string otherPluginState = dir.file("other.bzf");
     bzf::test::writeFile(otherPluginState, chunkOf("<settings volume=\"0.5\" pan=\"0.5\"/>"));
+    // The mock's own settings in presets: one under another plug-in's class
+    // ID, one whose chunk list points past the end of the file.
+    const auto mockSettings = chunkOf("<settings gain=\"0.25\" trimL=\"0.5\" trimR=\"0.25\"/>");
+    const std::string otherPreset = dir.file("other.vstpreset");
+    bzf::test::writeFile(otherPreset, bzf::test::vstPresetOf(kOtherClassId, mockSettings));
+    const std::string damagedPreset = dir.file("damaged.vstpreset");
+    auto damaged = bzf::test::vstPresetOf(kMockClassId, mockSettings);
+    damaged[40] = 0xff;
+    bzf::test::writeFile(damagedPreset, damaged);
     const std::string wav44k = dir.file("in44k.wav");
     bzf::host::writeWavFloat32(wav44k, bzf::host::makeTestSignal(44100.0, 0.1));
     const auto before = dir.entries();
@@ -62,8 +76,8 @@ TEST(Cli, BadInputGivesOneLineErrorAndLeavesNoFiles)
         { "module with bad magic", { "render", BZF_FIXTURE_BAD_MAGIC, "--out", out } },
         { "unknown parameter ID", { "render", mock, "--out", out, "--set", "noSuchParam=0.5" } },
         { "parameter index out of range", { "render", mock, "--out", out, "--set", "3=0.5" } },
-        { "parameter value above 1", { "render", mock, "--out", out, "--set", "gain=1.5" } },
-        { "parameter value not a number", { "render", mock, "--out", out, "--set", "gain=loud" } },
+        { "parameter text the plug-in cannot read", { "render", mock, "--out", out, "--set", "gain=loud" } },
+        { "parameter value left empty", { "render", mock, "--out", out, "--set", "gain=" } },
         { "--set without =", { "render", mock, "--out", out, "--set", "gain" } },
         { "rate 0", { "render", mock, "--out", out, "--rate", "0" } },
         { "rate -5", { "render", mock, "--out", out, "--rate", "-5" } },
@@ -104,6 +118,8 @@ TEST(Cli, BadInputGivesOneLineErrorAndLeavesNoFiles)
         { "render with another plug-in's state", { "render", mock, "--state", otherPluginState, "--out", out } },
         { "render with --state but no file", { "render", mock, "--out", out, "--state" } },
         { "info with another plug-in's state", { "info", mock, "--state", otherPluginState } },
+        { "render with another plug-in's preset", { "render", mock, "--state", otherPreset, "--out", out } },
+        { "save-state from a damaged preset", { "save-state", mock, "--state", damagedPreset, "--out", out } },
         { "signal without --out", { "signal", "--seconds", "1" } },
         { "signal of 0 seconds", { "signal", "--out", out, "--seconds", "0" } },
         { "signal at rate 0", { "signal", "--out", out, "--rate", "0" } },
@@ -122,7 +138,7 @@ TEST(Cli, BadInputGivesOneLineErrorAndLeavesNoFiles)
     }
 }
 
-TEST(Cli, RenderAppliesSetByIndexNameAndId)
+TEST(Cli, RenderAppliesSetByIndexNameAndIdWithNumbersOrText)
 {
     TempDir dir;
     const std::string in = dir.file("in.wav");
@@ -140,6 +156,15 @@ TEST(Cli, RenderAppliesSetByIndexNameAndId)
         { { "Left Trim=0" }, 0.0f, 1.0f },
         { { "trimR=1" }, 1.0f, 2.0f },
         { { "gain=1", "1=0.25" }, 1.0f, 2.0f },
+        // Names and IDs in any case.
+        { { "LEFT TRIM=0" }, 0.0f, 1.0f },
+        { { "TrimR=1" }, 1.0f, 2.0f },
+        // Other than a number from 0 to 1, the plug-in reads the text
+        // (effString2Parameter); a number in 0..1 stays normalised.
+        { { "gain=1.5 times" }, 1.5f, 1.5f },
+        { { "trimL=1.5" }, 1.5f, 1.0f },
+        { { "trimR=7 times" }, 1.0f, 2.0f },
+        { { "gain=0.75" }, 1.5f, 1.5f },
     };
     for (const auto& c : cases)
     {
@@ -175,20 +200,60 @@ TEST(Cli, RenderLoadsTheStateBeforeTheSets)
     const std::string in = dir.file("in.wav");
     const auto signal = bzf::host::makeTestSignal(48000.0, 0.2);
     bzf::host::writeWavFloat32(in, signal);
+    const auto settings = chunkOf("<settings gain=\"0.25\" trimL=\"0.5\" trimR=\"0.25\"/>");
     const std::string state = dir.file("state.bzf");
-    bzf::test::writeFile(state, chunkOf("<settings gain=\"0.25\" trimL=\"0.5\" trimR=\"0.25\"/>"));
+    bzf::test::writeFile(state, settings);
+    // As a VST3 host keeps the same settings; the class ID in lower case.
+    const std::string preset = dir.file("state.vstpreset");
+    std::string classId = kMockClassId;
+    std::transform(classId.begin(), classId.end(), classId.begin(), [](char c) { return static_cast<char>(std::tolower(c)); });
+    bzf::test::writeFile(preset, bzf::test::vstPresetOf(classId, settings));
 
-    // From the state: left 0.5, right 0.25; the --set on top doubles the right.
-    const std::string out = dir.file("out.wav");
-    const auto r = runTool({ "render", BZF_FIXTURE_MOCK, "--in", in, "--out", out, "--state", state, "--set",
-                             "trimR=0.5" });
-    ASSERT_EQ(r.exitCode, 0) << r.err;
-    const auto rendered = bzf::host::readWav(out);
-    ASSERT_EQ(rendered.numFrames(), signal.numFrames());
-    for (std::size_t f = 0; f < signal.numFrames(); f += 331)
+    for (const auto& file : { state, preset })
     {
-        EXPECT_FLOAT_EQ(rendered.channels[0][f], signal.channels[0][f] * 0.5f) << f;
-        EXPECT_FLOAT_EQ(rendered.channels[1][f], signal.channels[1][f] * 0.5f) << f;
+        SCOPED_TRACE(file);
+        // From the state: left 0.5, right 0.25; the --set on top doubles the right.
+        const std::string out = dir.file("out.wav");
+        const auto r = runTool({ "render", BZF_FIXTURE_MOCK, "--in", in, "--out", out, "--state", file, "--set",
+                                 "trimR=0.5" });
+        ASSERT_EQ(r.exitCode, 0) << r.err;
+        const auto rendered = bzf::host::readWav(out);
+        ASSERT_EQ(rendered.numFrames(), signal.numFrames());
+        for (std::size_t f = 0; f < signal.numFrames(); f += 331)
+        {
+            EXPECT_FLOAT_EQ(rendered.channels[0][f], signal.channels[0][f] * 0.5f) << f;
+            EXPECT_FLOAT_EQ(rendered.channels[1][f], signal.channels[1][f] * 0.5f) << f;
+        }
+    }
+}
+
+TEST(Cli, CommandHelpPrintsThatCommandsUsage)
+{
+    const struct
+    {
+        const char* command;
+        std::vector<std::string> mentions, omits;
+    } cases[] = {
+        { "info", { "--state FILE" }, { "bzf-vsthost render", "--set KEY" } },
+        { "render", { "--set KEY=VALUE", "--state FILE", "--play BPM", "1 kHz" }, { "bzf-vsthost info", "writes the test signal" } },
+        { "exercise", {}, { "--set", "--state" } },
+        { "save-state", { "--out FILE", "--set KEY=VALUE", ".vstpreset" }, { "--play" } },
+        { "signal", { "writes the test signal" }, { "--set", "bzf-vsthost render" } },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.command);
+        for (const char* help : { "--help", "-h" })
+        {
+            const auto r = runTool({ c.command, BZF_FIXTURE_MOCK, help });
+            EXPECT_EQ(r.exitCode, 0);
+            EXPECT_EQ(r.err, "");
+            EXPECT_EQ(r.out.rfind(std::string("usage:\n  bzf-vsthost ") + c.command + " ", 0), 0u) << r.out;
+            for (const auto& m : c.mentions)
+                EXPECT_NE(r.out.find(m), std::string::npos) << m << "\n" << r.out;
+            for (const auto& m : c.omits)
+                EXPECT_EQ(r.out.find(m), std::string::npos) << m << "\n" << r.out;
+        }
     }
 }
 

@@ -52,6 +52,27 @@ void writeFile(const std::string& path, const std::string& text)
     writeFile(path, std::vector<std::uint8_t>(text.begin(), text.end()));
 }
 
+std::vector<std::uint8_t> vstPresetOf(const std::string& classId, const std::vector<std::uint8_t>& component)
+{
+    std::vector<std::uint8_t> bytes;
+    const auto text = [&](const std::string& t) { bytes.insert(bytes.end(), t.begin(), t.end()); };
+    const auto integer = [&](std::uint64_t v, int size) {
+        for (int i = 0; i < size; ++i)
+            bytes.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
+    };
+    text("VST3");
+    integer(1, 4);
+    text(classId);
+    integer(48 + component.size(), 8);
+    bytes.insert(bytes.end(), component.begin(), component.end());
+    text("List");
+    integer(1, 4);
+    text("Comp");
+    integer(48, 8);
+    integer(component.size(), 8);
+    return bytes;
+}
+
 std::vector<std::uint8_t> readFile(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);

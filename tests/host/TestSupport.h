@@ -28,6 +28,11 @@ void writeFile(const std::string& path, const std::vector<std::uint8_t>& bytes);
 void writeFile(const std::string& path, const std::string& text);
 std::vector<std::uint8_t> readFile(const std::string& path);
 
+// A .vstpreset as VST3 hosts write one, made here apart from the tools' own
+// code: "VST3", version 1, the 32-character class ID, the list's offset, the
+// component state as the "Comp" chunk, then the list.
+std::vector<std::uint8_t> vstPresetOf(const std::string& classId, const std::vector<std::uint8_t>& component);
+
 struct ToolResult
 {
     int exitCode = -1;

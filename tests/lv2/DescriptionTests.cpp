@@ -89,14 +89,18 @@ TEST(Lv2Description, ParameterTableMatchesLilvAndTheVst2Module)
     const auto lv2 = runLv2Host({ "info", kLv2Uri });
     ASSERT_EQ(lv2.exitCode, 0) << lv2.err;
     std::map<std::string, ParameterRow> read;
+    std::vector<int> rowsInOrder;
     for (const auto& line : tableAfter(lv2.out, "parameters:"))
     {
-        // uri "label" minimum maximum default value
+        // index uri "label" minimum maximum default value
         ParameterRow r;
         const auto open = line.find('"');
         const auto close = line.find('"', open + 1);
         ASSERT_NE(close, std::string::npos) << line;
-        r.uri = trim(line.substr(0, open));
+        std::istringstream head(line.substr(0, open));
+        head >> r.index >> r.uri;
+        ASSERT_FALSE(head.fail()) << line;
+        rowsInOrder.push_back(r.index);
         r.label = line.substr(open + 1, close - open - 1);
         std::istringstream numbers(line.substr(close + 1));
         numbers >> r.minimum >> r.maximum >> r.defaultValue;
@@ -110,11 +114,14 @@ TEST(Lv2Description, ParameterTableMatchesLilvAndTheVst2Module)
     ASSERT_EQ(vst2Rows.size(), table.size());
 
     EXPECT_EQ(read.size(), table.size());
+    for (std::size_t i = 0; i < rowsInOrder.size(); ++i)
+        EXPECT_EQ(rowsInOrder[i], static_cast<int>(i)) << "listed out of the plug-in's order";
     for (const auto& row : table)
     {
         SCOPED_TRACE(row.uri);
         const auto it = read.find(row.uri);
         ASSERT_NE(it, read.end()) << "lilv lists no such parameter";
+        EXPECT_EQ(it->second.index, row.index) << "not the plug-in's order";
         EXPECT_EQ(it->second.label, row.label);
         EXPECT_EQ(it->second.minimum, row.minimum);
         EXPECT_EQ(it->second.maximum, row.maximum);

@@ -17,9 +17,9 @@ TEST(Lv2Editor, OpensAtTheSizeOfTheViewTheSettingsUse)
         const char* set; // normalised, saved through the LV2 build
         const char* size;
     } cases[] = {
-        { "fresh instance: the filter columns", nullptr, "266 x 546" },
-        { "LFO modulation: the LFO columns", "lfo2T_lpf=0.8", "1028 x 546" },
-        { "sequencer steps: the Frequencer columns", "seq4_hpf=0.2", "520 x 546" },
+        { "fresh instance: the filter columns", nullptr, "266 x 572" },
+        { "LFO modulation: the LFO columns", "lfo2T_lpf=0.8", "1028 x 572" },
+        { "sequencer steps: the Frequencer columns", "seq4_hpf=0.2", "520 x 572" },
     };
     for (const auto& c : cases)
     {

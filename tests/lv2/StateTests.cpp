@@ -113,7 +113,10 @@ TEST(Lv2State, DamagedStatesChangeNothing)
         const std::string damaged = dir.file("damaged.state");
         const std::string after = dir.file("after.state");
         writeFile(damaged, c.bytes);
-        const auto r = runLv2Host({ "save-state", kLv2Uri, "--state", base, "--state", damaged, "--out", after });
+        // The tool refuses it; given to the plug-in anyway, it changes nothing.
+        const auto checked = runLv2Host({ "save-state", kLv2Uri, "--state", base, "--state", damaged, "--out", after });
+        EXPECT_EQ(checked.exitCode, 1) << checked.err;
+        const auto r = runLv2Host({ "save-state", kLv2Uri, "--state", base, "--unchecked-state", damaged, "--out", after });
         ASSERT_EQ(r.exitCode, 0) << r.err;
         EXPECT_EQ(withoutSaveTime(settingsAttributes(after)), withoutSaveTime(settingsAttributes(before)));
     }

@@ -23,6 +23,7 @@ struct EditorTestAccess
     juce::ToggleButton& frequencerToggle() { return editor.frequencerToggle; }
     juce::Label& ladderCaption() { return editor.ladderCaption; }
     juce::ToggleButton& ladderToggle() { return editor.ladderToggle; }
+    PresetBar& presetBar() { return editor.presetBar; }
 
     MainAudioProcessorEditor& editor;
 };

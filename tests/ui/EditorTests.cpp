@@ -83,7 +83,7 @@ TEST (EditorViewTest, TheParametersChooseTheFirstView)
         EditorTestAccess ui (*editor);
 
         EXPECT_EQ (editor->getWidth(), c.width);
-        EXPECT_EQ (editor->getHeight(), 546);
+        EXPECT_EQ (editor->getHeight(), 572);
         EXPECT_EQ (ui.showLfosToggle().getToggleState(), c.lfos);
         EXPECT_EQ (ui.frequencerToggle().getToggleState(), c.frequencer);
         for (int k = 0; k < 6; ++k)
@@ -114,7 +114,7 @@ TEST (EditorViewTest, TheViewTogglesSwitchEachOtherOff)
 
     click (ui.frequencerToggle());
     EXPECT_EQ (editor->getWidth(), 266);
-    EXPECT_EQ (editor->getHeight(), 546);
+    EXPECT_EQ (editor->getHeight(), 572);
     // The window keeps its place while it changes width.
     EXPECT_EQ (editor->getPosition(), juce::Point<int> (30, 40));
 }
@@ -144,9 +144,12 @@ TEST (EditorLayoutTest, ComponentsSitWhereTheLayoutPutsThem)
     // between the resonance knobs; the wider views keep it in the row.
     EXPECT_EQ (ui.ladderToggle().getBounds(), R (109, 276, 21, 21));
     EXPECT_EQ (ui.ladderCaption().getBounds(), R (96, 258, 50, 17));
+    // The preset strip runs under the bottom row, over the window's width.
+    EXPECT_EQ (ui.presetBar().getBounds(), R (10, 546, 246, 22));
     click (ui.frequencerToggle());
     EXPECT_EQ (ui.ladderToggle().getBounds(), R (261, 519, 21, 21));
     EXPECT_EQ (ui.ladderCaption().getBounds(), R (286, 519, 90, 21));
+    EXPECT_EQ (ui.presetBar().getBounds(), R (10, 546, 500, 22));
     click (ui.showLfosToggle());
     EXPECT_EQ (ui.ladderToggle().getBounds(), R (261, 519, 21, 21));
     EXPECT_EQ (ui.ladderCaption().getBounds(), R (286, 519, 90, 21));

@@ -26,7 +26,7 @@ TEST_F (EditorWindowTest, EachViewOpensAtItsSizeAndShowsTheEditor)
 
         const auto [width, height] = openEditor();
         EXPECT_EQ (width, c.width);
-        EXPECT_EQ (height, 546);
+        EXPECT_EQ (height, 572);
 
         const auto pixel = grabPainted (width, height);
         EXPECT_EQ (pixel (2, 2), 0x000000u);                 // header bar
@@ -56,8 +56,8 @@ TEST_F (EditorWindowTest, AViewToggleClickResizesTheWindowThroughTheHost)
     const auto rect = plugin->editorRect();
     ASSERT_TRUE (rect.has_value());
     EXPECT_EQ (rect->right - rect->left, 1028);
-    EXPECT_EQ (rect->bottom - rect->top, 546);
-    EXPECT_EQ (plugin->host().requestedWindowSize(), std::make_pair (1028, 546));
+    EXPECT_EQ (rect->bottom - rect->top, 572);
+    EXPECT_EQ (plugin->host().requestedWindowSize(), std::make_pair (1028, 572));
     closeEditor();
 }
 

@@ -84,9 +84,9 @@ TEST_F (EditorZoomWindowTest, EachZoomGivesTheLayoutTimesTheFactorInEveryView)
             load (viewAttribute (view) + " editorZoom=\"" + std::to_string (percent) + "\"");
             const auto [width, height] = openEditor (100);
             // Whole products exactly; where the product ends in a half pixel
-            // (125 % and 175 % of 266 and 546) the framework's VST2 wrapper
+            // (125 % and 175 % of 266) the framework's VST2 wrapper
             // adds up to two more pixels to the rounded-up size.
-            for (const auto [shown, layout] : { std::pair { width, view.width }, { height, 546 } })
+            for (const auto [shown, layout] : { std::pair { width, view.width }, { height, 572 } })
             {
                 const double exact = layout * percent / 100.0;
                 if (exact == std::floor (exact))
@@ -112,8 +112,8 @@ TEST_F (EditorZoomWindowTest, AViewSwitchAtAZoomResizesTheHostWindowByTheFactor)
 
     // "Show LFOs", scaled.
     clickUntil (17 * 3 / 2, 529 * 3 / 2,
-                [&] { return plugin->host().requestedWindowSize() == std::make_pair (1542, 819); });
-    EXPECT_EQ (plugin->host().requestedWindowSize(), std::make_pair (1542, 819));
+                [&] { return plugin->host().requestedWindowSize() == std::make_pair (1542, 858); });
+    EXPECT_EQ (plugin->host().requestedWindowSize(), std::make_pair (1542, 858));
     closeEditor();
 }
 
@@ -170,7 +170,7 @@ TEST_F (EditorZoomWindowTest, TheZoomIsKeptInTheSavedDocumentAndOpensWithIt)
     plugin->setChunk (saved, false);
     const auto [width, height] = openEditor();
     EXPECT_NEAR (width, 466, 2);
-    EXPECT_NEAR (height, 956, 2);
+    EXPECT_NEAR (height, 1001, 2);
     closeEditor();
 }
 } // namespace

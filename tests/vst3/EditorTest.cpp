@@ -28,9 +28,9 @@ TEST(Vst3Editor, OpensInTheViewTheSettingsUse)
         std::vector<std::string> sets;
         const char* size;
     } cases[] = {
-        { "fresh", {}, "266 x 546" },
-        { "an LFO depth 0.02 away", setArgs({ { "lfo4T_lpr", "0.52" } }), "1028 x 546" },
-        { "a step away", setArgs({ { "seq10_lpf", "0.3" } }), "520 x 546" },
+        { "fresh", {}, "266 x 572" },
+        { "an LFO depth 0.02 away", setArgs({ { "lfo4T_lpr", "0.52" } }), "1028 x 572" },
+        { "a step away", setArgs({ { "seq10_lpf", "0.3" } }), "520 x 572" },
     };
     for (const auto& c : cases)
     {

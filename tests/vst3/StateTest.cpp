@@ -143,12 +143,16 @@ protected:
         ASSERT_EQ(before.size(), 100u);
     }
 
-    // Loads the good document, then the bad state: the tool must live and
-    // every parameter keep its value and text. Returns the tool's warnings.
+    // Loads the good document, then the bad state unchecked (the tool itself
+    // refuses it with --state): the plug-in must live and every parameter
+    // keep its value and text. Returns the tool's warnings.
     std::string expectRefused(const std::vector<std::uint8_t>& bytes)
     {
         writeFile(bad, bytes);
-        const auto r = runVst3Tool({ "info", kVst3Bundle, "--state", good, "--state", bad });
+        const auto checked = runVst3Tool({ "info", kVst3Bundle, "--state", good, "--state", bad });
+        EXPECT_EQ(checked.exitCode, 1);
+        EXPECT_EQ(checked.out, "");
+        const auto r = runVst3Tool({ "info", kVst3Bundle, "--state", good, "--unchecked-state", bad });
         EXPECT_EQ(r.exitCode, 0) << r.err;
         const auto after = parseVst3Info(r.out).parameters;
         EXPECT_EQ(after.size(), before.size());
@@ -168,10 +172,10 @@ protected:
 
 TEST_F(Vst3BadState, GarbageIsRefused)
 {
-    // The host says so, and gives it to the plug-in all the same.
-    const auto warnings = expectRefused(randomBytes(4096, 1));
-    EXPECT_EQ(warnings, "bzf-vst3host: warning: state '" + bad + "' is not a settings document of '" + kVst3Bundle
-                            + "'\n");
+    // The tool names the file; the plug-in, given it anyway, says nothing.
+    EXPECT_EQ(expectRefused(randomBytes(4096, 1)), "");
+    const auto r = runVst3Tool({ "info", kVst3Bundle, "--state", bad });
+    EXPECT_EQ(r.err, "bzf-vst3host: state '" + bad + "' is not a settings document of '" + kVst3Bundle + "'\n");
 }
 
 TEST_F(Vst3BadState, FirstHalfOfADocumentIsRefused)

@@ -242,8 +242,8 @@ TEST_F(WindowsVst3, EditorOpensInTheLfoViewForSettingsThatUseIt)
     const auto r = run({ BZF_WITH_DISPLAY, BZF_XVFB_RUN, BZF_WINE, BZF_WINDOWS_VST3_TOOL, "editor", windowsBundle,
                          "--state", windowsPath(document) });
     ASSERT_EQ(r.exitCode, 0) << r.out << r.err;
-    EXPECT_NE(r.out.find("editor size before open: 1028 x 546\n"), std::string::npos) << r.out;
-    EXPECT_NE(r.out.find("editor size when open: 1028 x 546\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("editor size before open: 1028 x 572\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("editor size when open: 1028 x 572\n"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("editor: opened, idled"), std::string::npos) << r.out;
 }
 

@@ -13,8 +13,8 @@ namespace bzf::host {
 // has the XML settings form; empty otherwise.
 std::vector<std::string> parameterIds(Plugin& plugin);
 
-// Resolves key as, in this order: a decimal host index, an exact parameter
-// name, a parameter ID. Nothing if none matches.
+// Resolves key as, in this order: a decimal host index, a parameter name, a
+// parameter ID, names and IDs in any case. Nothing if none matches.
 std::optional<int> findParameter(Plugin& plugin, const std::string& key, const std::vector<std::string>& ids);
 
 } // namespace bzf::host

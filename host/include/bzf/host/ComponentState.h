@@ -12,7 +12,7 @@
 #include <cstdint>
 #include <vector>
 
-namespace bzf::vst3 {
+namespace bzf::host {
 
 struct ComponentState
 {
@@ -25,4 +25,4 @@ struct ComponentState
 // all document.
 ComponentState splitComponentState(const std::vector<std::uint8_t>& state);
 
-} // namespace bzf::vst3
+} // namespace bzf::host

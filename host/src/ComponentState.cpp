@@ -1,8 +1,8 @@
-#include "ComponentState.h"
+#include "bzf/host/ComponentState.h"
 
 #include <cstring>
 
-namespace bzf::vst3 {
+namespace bzf::host {
 
 namespace {
 
@@ -45,4 +45,4 @@ ComponentState splitComponentState(const std::vector<std::uint8_t>& state)
     return result;
 }
 
-} // namespace bzf::vst3
+} // namespace bzf::host
