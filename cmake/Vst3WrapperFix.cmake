@@ -11,6 +11,13 @@
 # It also marks a discrete parameter with more than two steps as a list
 # (kIsList), so that hosts offer its entries by name, as the framework's LV2
 # description does with scale points.
+# And it works around a fault of Ardour 7.3: loading a VST3 preset there holds
+# a lock that Ardour's restartComponent takes again, so the wrapper's call to
+# restartComponent (kParamValuesChanged) from inside setComponentState blocks
+# Ardour's thread for ever. Ardour reads every parameter value back itself
+# when setComponentState reports success (kResultOk; the framework reports
+# kNotImplemented), so in Ardour the copy reports success and makes no call;
+# other hosts get the framework's behaviour.
 
 include(${CMAKE_CURRENT_LIST_DIR}/WrapperCopy.cmake)
 
@@ -47,6 +54,31 @@ function(bzf_fix_vst3_wrapper)
 
             if (param.isDiscrete() && ! param.isBoolean() && info.stepCount > 1)
                 info.flags |= Vst::ParameterInfo::kIsList;
+]=])
+    bzf_wrapper_replace(wrapper "VST3 component state in Ardour" [=[
+        if (auto* handler = getComponentHandler())
+            handler->restartComponent (Vst::kParamValuesChanged);
+
+        return Vst::EditController::setComponentState (stream);
+]=] [=[
+        // Ardour reads the values back itself when this reports success;
+        // asked to from inside this call, Ardour 7.3 waits for a lock it holds.
+        const auto hostIsArdour = [this]
+        {
+            VSTComSmartPtr<Vst::IHostApplication> host;
+            host.loadFrom (hostContext.get());
+            Vst::String128 name;
+            return host != nullptr && host->getName (name) == kResultOk
+                && toString (name).startsWith ("Ardour");
+        }();
+
+        if (hostIsArdour)
+            return kResultOk;
+
+        if (auto* handler = getComponentHandler())
+            handler->restartComponent (Vst::kParamValuesChanged);
+
+        return Vst::EditController::setComponentState (stream);
 ]=])
     bzf_wrapper_replace(wrapper "VST3 common header" [=[
 #include <juce_audio_processors/format_types/juce_VST3Common.h>

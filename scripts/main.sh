@@ -10,9 +10,10 @@ source scripts/phases.sh
 
 phase "set-up" bash scripts/setup.sh
 mkdir -p build
-# The three modules and the VST2 host tool that renders through them; the
-# other host tools are for the tests.
-BZF_TARGETS="BrantixZephrinFilter_VST BrantixZephrinFilter_VST3 BrantixZephrinFilter_LV2 bzf_vsthost_tool" \
+# The three modules, the VST2 host tool that renders through them and the
+# VST3 one that writes the factory presets as VST3 hosts keep them; the LV2
+# tool is for the tests.
+BZF_TARGETS="BrantixZephrinFilter_VST BrantixZephrinFilter_VST3 BrantixZephrinFilter_LV2 bzf_vsthost_tool bzf_vst3host_tool" \
     phase "build: Release (build)" bash scripts/build.sh build -DCMAKE_BUILD_TYPE=Release -DBZF_BUILD_TESTS=OFF
 install_and_render() {
     # Where Linux hosts look: ~/.vst (VST2), ~/.vst3 and ~/.lv2 (bundles, replaced whole).
@@ -29,6 +30,17 @@ install_and_render() {
     echo "  VST2  $installed"
     echo "  VST3  $installed_vst3"
     echo "  LV2   $installed_lv2 ($(LV2_PATH="$HOME/.lv2" lv2ls | grep brantix.example))"
+
+    # The factory presets for VST3 hosts (LV2 hosts find them in the bundle;
+    # every format's editor lists them too).
+    presets_vst3="$HOME/.vst3/presets/Brantix/Brantix Zephrin Filter"
+    rm -rf "$presets_vst3"
+    mkdir -p "$presets_vst3"
+    for preset in presets/*.bzf; do
+        name="$(grep -ao ' preset="[^"]*"' "$preset" | sed 's/^ preset="//; s/"$//')"
+        build/host/bzf-vst3host save-state "$installed_vst3" --state "$preset" --out "$presets_vst3/$name.vstpreset"
+    done
+    echo "  VST3 presets  $presets_vst3 ($(ls "$presets_vst3" | wc -l) files)"
 
     mkdir -p out
     build/host/bzf-vsthost info "$installed" > out/info.txt

@@ -130,6 +130,19 @@ def run_session(fmt, plugin, settings, home, out, lv2_path):
     return seconds
 
 
+def place_vst3_presets(vst3host, bundle, folder, home):
+    """A .vstpreset for each factory preset where VST3 hosts look for them,
+    written as scripts/main.sh writes them."""
+    target = os.path.join(home, ".vst3", "presets", "Brantix", "Brantix Zephrin Filter")
+    os.makedirs(target)
+    for path in sorted(glob.glob(os.path.join(folder, "*.bzf"))):
+        name = os.path.basename(path)[:-len(".bzf")].replace("-", " ").title()
+        run = subprocess.run([vst3host, "save-state", bundle, "--state", path,
+                              "--out", os.path.join(target, name + ".vstpreset")],
+                             capture_output=True, text=True, timeout=60)
+        check(run.returncode == 0, f"bzf-vst3host cannot write the preset {name}: {run.stderr}")
+
+
 def run_preset_session(fmt, plugin, home, out, lv2_path):
     env = dict(os.environ, HOME=home)
     if lv2_path:
@@ -357,6 +370,7 @@ def main():
     ap.add_argument("--vst2", required=True, help="the VST2 module, the reference")
     ap.add_argument("--vsthost", required=True, help="the bzf-vsthost tool")
     ap.add_argument("--presets", required=True, help="the folder of the factory preset files")
+    ap.add_argument("--vst3host", required=True, help="the bzf-vst3host tool, which writes .vstpreset files")
     ap.add_argument("--keep", action="store_true", help="keep the scratch folder")
     args = ap.parse_args()
 
@@ -410,9 +424,11 @@ def main():
               f"swings {moved:.1f} dB (VST2 render {swing:.1f} dB); the output matches the VST2 render within "
               f"{diff:.3g} with the song started {lag} frames early")
 
-        # Every factory preset, as Ardour lists and loads it.
-        if fmt != "LV2":
-            return 0
+        # Every factory preset, as Ardour lists and loads it: LV2 from the
+        # bundle, VST3 from the files main.sh installs.
+        if fmt == "VST3":
+            place_vst3_presets(args.vst3host, os.path.dirname(os.path.dirname(os.path.dirname(
+                os.path.abspath(args.module)))), args.presets, home)
         out_presets = os.path.join(scratch, "out-presets")
         os.makedirs(out_presets)
         run_preset_session(fmt, plugin, home, out_presets, lv2_path)
