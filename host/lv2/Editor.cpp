@@ -102,6 +102,10 @@ int runEditor(const std::vector<std::string>& args)
             throw UsageError("unknown option '" + args[i] + "'");
     requireUri(o, "editor");
 
+    // Before any other Xlib call: the plug-in's own threads use Xlib too,
+    // from the instance that finding it creates onwards.
+    XInitThreads();
+
     Loaded loaded = find(o);
     const auto& uis = loaded.description.uis;
     const auto ui = std::find_if(uis.begin(), uis.end(), [](const UiInfo& u) { return u.x11; });
@@ -116,7 +120,16 @@ int runEditor(const std::vector<std::string>& args)
 
     XSetErrorHandler(countXError);
     UiHost host;
+    // A virtual display that has just started can refuse the first
+    // connections on a loaded machine for a moment; a display that is not
+    // there still fails within two seconds, and no display at once.
     host.display = XOpenDisplay(nullptr);
+    const char* named = std::getenv("DISPLAY");
+    for (int attempt = 0; attempt < 20 && host.display == nullptr && named != nullptr && *named != '\0'; ++attempt)
+    {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        host.display = XOpenDisplay(nullptr);
+    }
     if (host.display == nullptr)
     {
         const char* name = std::getenv("DISPLAY");

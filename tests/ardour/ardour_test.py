@@ -130,13 +130,22 @@ def run_session(fmt, plugin, settings, home, out, lv2_path):
     return seconds
 
 
+def preset_files(folder):
+    return sorted(glob.glob(os.path.join(folder, "*.bzf")))
+
+
+def preset_name(path):
+    """A factory preset's name: its file's name in title case."""
+    return os.path.basename(path)[:-len(".bzf")].replace("-", " ").title()
+
+
 def place_vst3_presets(vst3host, bundle, folder, home):
     """A .vstpreset for each factory preset where VST3 hosts look for them,
     written as scripts/main.sh writes them."""
     target = os.path.join(home, ".vst3", "presets", "Brantix", "Brantix Zephrin Filter")
     os.makedirs(target)
-    for path in sorted(glob.glob(os.path.join(folder, "*.bzf"))):
-        name = os.path.basename(path)[:-len(".bzf")].replace("-", " ").title()
+    for path in preset_files(folder):
+        name = preset_name(path)
         run = subprocess.run([vst3host, "save-state", bundle, "--state", path,
                               "--out", os.path.join(target, name + ".vstpreset")],
                              capture_output=True, text=True, timeout=60)
@@ -300,10 +309,9 @@ def settings_document(data, where):
 def factory_presets(folder):
     """Each preset file's name (its file name in title case) and its values by parameter ID."""
     presets = {}
-    for path in sorted(glob.glob(os.path.join(folder, "*.bzf"))):
+    for path in preset_files(folder):
         with open(path, "rb") as f:
-            attributes = settings_document(f.read(), path)
-        presets[os.path.basename(path)[:-len(".bzf")].replace("-", " ").title()] = attributes
+            presets[preset_name(path)] = settings_document(f.read(), path)
     return presets
 
 

@@ -20,18 +20,6 @@ namespace {
 
 std::size_t countLines(const std::string& s) { return static_cast<std::size_t>(std::count(s.begin(), s.end(), '\n')); }
 
-// A state file as the tool saves it: the "VC2!" envelope around the text.
-std::vector<std::uint8_t> chunkOf(const std::string& xml)
-{
-    std::vector<std::uint8_t> bytes { 'V', 'C', '2', '!' };
-    const auto length = static_cast<std::uint32_t>(xml.size() + 1);
-    for (int i = 0; i < 4; ++i)
-        bytes.push_back(static_cast<std::uint8_t>(length >> (8 * i)));
-    bytes.insert(bytes.end(), xml.begin(), xml.end());
-    bytes.push_back(0);
-    return bytes;
-}
-
 // The mock's ID "MkG1" ends its VST3 class ID, as in a framework build.
 const std::string kMockClassId = "ABCDEF019182FAEB467874734D6B4731";
 const std::string kOtherClassId = "ABCDEF019182FAEB467874734D6B4732";
@@ -48,10 +36,10 @@ TEST(Cli, BadInputGivesOneLineErrorAndLeavesNoFiles)
     const std::string emptyState = dir.file("empty.bzf");
     bzf::test::writeFile(emptyState, "");
     const std::string otherPluginState = dir.file("other.bzf");
-    bzf::test::writeFile(otherPluginState, chunkOf("<settings volume=\"0.5\" pan=\"0.5\"/>"));
+    bzf::test::writeFile(otherPluginState, bzf::test::settingsChunk("<settings volume=\"0.5\" pan=\"0.5\"/>"));
     // The mock's own settings in presets: one under another plug-in's class
     // ID, one whose chunk list points past the end of the file.
-    const auto mockSettings = chunkOf("<settings gain=\"0.25\" trimL=\"0.5\" trimR=\"0.25\"/>");
+    const auto mockSettings = bzf::test::settingsChunk("<settings gain=\"0.25\" trimL=\"0.5\" trimR=\"0.25\"/>");
     const std::string otherPreset = dir.file("other.vstpreset");
     bzf::test::writeFile(otherPreset, bzf::test::vstPresetOf(kOtherClassId, mockSettings));
     const std::string damagedPreset = dir.file("damaged.vstpreset");
@@ -200,7 +188,7 @@ TEST(Cli, RenderLoadsTheStateBeforeTheSets)
     const std::string in = dir.file("in.wav");
     const auto signal = bzf::host::makeTestSignal(48000.0, 0.2);
     bzf::host::writeWavFloat32(in, signal);
-    const auto settings = chunkOf("<settings gain=\"0.25\" trimL=\"0.5\" trimR=\"0.25\"/>");
+    const auto settings = bzf::test::settingsChunk("<settings gain=\"0.25\" trimL=\"0.5\" trimR=\"0.25\"/>");
     const std::string state = dir.file("state.bzf");
     bzf::test::writeFile(state, settings);
     // As a VST3 host keeps the same settings; the class ID in lower case.

@@ -28,6 +28,10 @@ void writeFile(const std::string& path, const std::vector<std::uint8_t>& bytes);
 void writeFile(const std::string& path, const std::string& text);
 std::vector<std::uint8_t> readFile(const std::string& path);
 
+// A settings document as the plug-in saves it: "VC2!", the length, the text
+// and a zero byte.
+std::vector<std::uint8_t> settingsChunk(const std::string& xml);
+
 // A .vstpreset as VST3 hosts write one, made here apart from the tools' own
 // code: "VST3", version 1, the 32-character class ID, the list's offset, the
 // component state as the "Comp" chunk, then the list.

@@ -10,22 +10,6 @@
 
 using namespace bzf::test;
 
-namespace {
-
-// A settings document as the plug-in saves it: "VC2!", the length, the text.
-std::vector<std::uint8_t> settingsChunk(const std::string& xml)
-{
-    std::vector<std::uint8_t> bytes { 'V', 'C', '2', '!' };
-    const auto length = static_cast<std::uint32_t>(xml.size() + 1);
-    for (int i = 0; i < 4; ++i)
-        bytes.push_back(static_cast<std::uint8_t>(length >> (8 * i)));
-    bytes.insert(bytes.end(), xml.begin(), xml.end());
-    bytes.push_back(0);
-    return bytes;
-}
-
-} // namespace
-
 TEST(Lv2Cli, ErrorsGiveOneLineAndLeaveNoFiles)
 {
     TempDir dir;

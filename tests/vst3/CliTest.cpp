@@ -15,18 +15,6 @@ using namespace bzf::test;
 
 const std::string kClassId = "ABCDEF019182FAEB4272747857617839";
 
-// A settings document as the plug-in saves it: "VC2!", the length, the text.
-std::vector<std::uint8_t> settingsChunk(const std::string& xml)
-{
-    std::vector<std::uint8_t> bytes { 'V', 'C', '2', '!' };
-    const auto length = static_cast<std::uint32_t>(xml.size() + 1);
-    for (int i = 0; i < 4; ++i)
-        bytes.push_back(static_cast<std::uint8_t>(length >> (8 * i)));
-    bytes.insert(bytes.end(), xml.begin(), xml.end());
-    bytes.push_back(0);
-    return bytes;
-}
-
 std::uint64_t littleEndian(const std::vector<std::uint8_t>& bytes, std::size_t at, int size)
 {
     std::uint64_t v = 0;
