@@ -55,6 +55,7 @@ juce_add_plugin(BrantixZephrinFilter
 target_sources(BrantixZephrinFilter PRIVATE
     parameters/AudioParameterFloatBrantix.cpp
     parameters/ParameterSet.cpp
+    parameters/ParameterTable.cpp
     shell/AudioProcessorBrantix.cpp
     shell/MainAudioProcessor.cpp
     shell/ParameterFeed.cpp

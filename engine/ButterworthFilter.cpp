@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cmath>
 
+namespace brantix
+{
 using filter_support::pi;
 
 namespace
@@ -84,3 +86,4 @@ void ButterworthFilter::setup (double sampleRate, double frequency, std::uint32_
         }
     }
 }
+} // namespace brantix

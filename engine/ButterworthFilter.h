@@ -5,6 +5,9 @@
 #include <array>
 #include <cstdint>
 
+namespace brantix
+{
+
 // Stereo Butterworth highpass or lowpass of order 0 to 17: up to eight
 // second-order sections plus an optional first-order section. Left and right
 // share the coefficients and keep separate state. No allocation.
@@ -35,15 +38,6 @@ public:
     double cutoff = 0.0;
     double k = 0.0;  // integrator gain g = tan (pi cutoff / rate)
 
-    // Left and right side by side: the two lanes of a register.
-    struct alignas (16) Lanes
-    {
-        double left = 0.0;
-        double right = 0.0;
-
-        bool operator== (const Lanes& other) const noexcept { return left == other.left && right == other.right; }
-    };
-
     // Per section: 2R + g, where R is the section's damping, and
     // 1 / (1 + 2Rg + g^2), the solution of the section's implicit loop; the
     // same value in both lanes.
@@ -56,10 +50,8 @@ public:
 
     double firstGain = 0.0;
     double firstPole = 0.0;
-    double firstOutLeft = 0.0;
-    double firstOutRight = 0.0;
-    double firstInLeft = 0.0;
-    double firstInRight = 0.0;
+    Lanes firstOut {};
+    Lanes firstIn {};
 
 private:
     template <bool highpass>
@@ -134,17 +126,18 @@ inline void ButterworthFilter::processAs (double& left, double& right) noexcept
 
     if (hasFirstOrder)
     {
-        const double lowLeft = (l + firstInLeft) * firstGain + firstPole * firstOutLeft;
-        firstInLeft = l;
-        firstOutLeft = lowLeft;
+        const double lowLeft = (l + firstIn.left) * firstGain + firstPole * firstOut.left;
+        firstIn.left = l;
+        firstOut.left = lowLeft;
         l = highpass ? l - lowLeft : lowLeft;
 
-        const double lowRight = (r + firstInRight) * firstGain + firstPole * firstOutRight;
-        firstInRight = r;
-        firstOutRight = lowRight;
+        const double lowRight = (r + firstIn.right) * firstGain + firstPole * firstOut.right;
+        firstIn.right = r;
+        firstOut.right = lowRight;
         r = highpass ? r - lowRight : lowRight;
     }
 
     left = l;
     right = r;
 }
+} // namespace brantix

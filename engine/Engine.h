@@ -2,14 +2,28 @@
 
 #include "engine/EngineDisplay.h"
 #include "engine/EngineParameters.h"
-#include "engine/EngineState.h"
+#include "engine/FilterPath.h"
+#include "engine/Glides.h"
+#include "engine/HostTransport.h"
+#include "engine/LfoBank.h"
+#include "engine/ParameterSource.h"
 #include "engine/Relaxed.h"
+#include "engine/StepSequencer.h"
 
+#include <array>
 #include <atomic>
+#include <cmath>
 #include <cstdint>
+#include <limits>
+
+#if defined(__SSE__) || defined(_M_X64)
+    #include <xmmintrin.h>
+#endif
 
 namespace brantix
 {
+struct EngineProbe;
+
 // What a host reported of its transport at the start of a block.
 struct TransportReport
 {
@@ -21,92 +35,205 @@ struct TransportReport
     int denominator = 4;
 };
 
+// What the engine is told once per block.
+struct BlockContext
+{
+    TransportReport transport;
+    double hostRate = 0.0;  // Hz; an implausible rate keeps the last good one
+    int oversampling = 1;   // the frames run at this times the host rate
+};
+
 // The filter engine: two resonant filters, six LFOs and the step sequencer,
-// driven frame by frame. Plain C++ without the framework; the processor feeds
-// it parameter values as plain numbers and decides when it updates.
+// driven frame by frame. Plain C++ without the framework.
 //
-// Everything here runs on the audio thread, except `display()` and
-// `requestLfoRestart()`, which any thread may call.
+// It owns its schedule. Before a frame it updates its controls (reads its
+// settings, runs the modulation, moves the glides and designs the filters)
+// when a refresh was requested, when one of the four glide targets moved, and
+// once every 65,536 frames counted from construction; an update asks for the
+// next one itself while anything still moves, so modulation is sample-accurate
+// and a settled engine costs only its filters.
+//
+// `process` and `beginBlock`/`run` belong to the audio thread; the writes'
+// announcements, the requests and `display` may come from any thread.
 class Engine
 {
 public:
     Engine();
 
-    // The rate the frames run at (the host's rate times any oversampling).
-    void prepare (double frameRate) noexcept { controlRate = frameRate; }
-    double rate() const noexcept { return controlRate; }
+    // Where the settings come from. Call before processing starts.
+    void connect (ParameterSource& source) noexcept { parameters = &source; }
 
-    // The host's transport for the block that starts; `frameRate` carries
-    // its position on frame by frame.
-    void beginBlock (int numFrames, const TransportReport& report, double frameRate) noexcept;
+    // ---- Any thread -------------------------------------------------------
 
-    // The control update before a frame. `settingsChanged`: parameters other
-    // than the four glide targets may have changed since the last update, so
-    // the LFO, step and slope settings are read again. Returns true when the
-    // engine must update again before the next frame (something still moves).
-    bool update (const EngineParameters& parameters, bool settingsChanged) noexcept;
-
-    // True when one of the four glide targets moved since it was last
-    // checked. Checks them in turn and stops at the first that moved: the
-    // others are checked on a later call.
-    bool glideTargetMoved (const EngineParameters& parameters) noexcept;
-
-    // One frame, in place.
-    void processFrame (float& left, float& right) noexcept
+    // Settings other than the glide targets were written: all are read again
+    // before the next frame.
+    void settingsWritten() noexcept
     {
-        ++state.framesIntoBlock;
-        double l = left, r = right;
-        state.chain.process (l, r);
-        state.crossfade.process (left, right, l, r);
-        left = (float) l;
-        right = (float) r;
+        settingsChanged.store (true, std::memory_order_release);
+        requestRefresh();
     }
 
-    // Restarts LFO `index` from phase 0 at the next update. Any thread.
+    // A glide target was written: the targets are compared at the next frame,
+    // and only a move starts an update.
+    void glideTargetWritten() noexcept { glideWritten.store (true, std::memory_order_release); }
+
+    // Updates before the next frame.
+    void requestRefresh() noexcept
+    {
+        refreshRequested.store (true);
+        samplesSinceReset.store (0);
+    }
+
+    // Restarts LFO `index` from phase 0 at the next update.
     void requestLfoRestart (int index) noexcept;
     std::uint32_t pendingLfoRestarts() const noexcept { return lfoRestarts.load (std::memory_order_relaxed); }
 
     // What the editor shows, as last published; asks for a fresh copy at the
-    // next update. `busy` is left to the caller, which schedules the updates.
+    // next update.
     EngineDisplay display() const noexcept;
 
-    // Control updates since construction (tests and benchmarks).
-    std::int64_t updateCount() const noexcept { return updates; }
+    // The last plausible host rate (96 kHz until a host gives one).
+    double hostRate() const noexcept { return lastGoodRate.load(); }
 
-    // The whole state, read-only, for tests that check the engine's inner
-    // workings (glides, decoded slopes, filter designs).
-    const EngineState& inspect() const noexcept { return state; }
+    // ---- Audio thread -----------------------------------------------------
 
-    // Reproducible random walks (tests): LFO k draws from `seed + k`.
-    void seedLfos (std::uint32_t seed) noexcept;
+    // One block of frames in place. `right` may be null: a mono block.
+    void process (float* left, float* right, int numFrames, const BlockContext& context) noexcept
+    {
+        beginBlock (context, numFrames);
+        run (left, right, numFrames);
+    }
+
+    // The same in parts: the block's context once, then its frames in one or
+    // more runs (for callers that change settings between frames).
+    void beginBlock (const BlockContext& context, int numFrames) noexcept;
+    void run (float* left, float* right, int numFrames) noexcept;
 
 private:
-    void readModulationSettings (const EngineParameters& parameters) noexcept;
-    void decodeSlopes (const EngineParameters& parameters) noexcept;
-    void runLfoPrePass() noexcept;
-    void runSequencer (float& seqHp, float& seqLp) noexcept;
-    void runLfoPass (float (&sums)[4]) noexcept;
-    void setupLfo (int index, float sampleRate, float factor, float tempoRate) noexcept;
-    void lockLfosToHost (float sampleRate, float multiplier) noexcept;
-    void restartLfos() noexcept;
+    friend struct EngineProbe;
+
+    // The control update before a frame. `periodic`: the 65,536-frame refresh.
+    void update (bool periodic) noexcept;
+    // Reads the settings and runs the modulation; true when the engine must
+    // update again before the next frame.
+    bool updateControls (bool all) noexcept;
+    bool glideTargetMoved() noexcept;
     void publishDisplay() noexcept;
 
-    // Applies newly decoded slopes or filter type to the chain, fading from
-    // the chain as it was; waits while a fade is running.
-    void switchChain (FilterType type) noexcept;
+    // A NaN sample (a glitch upstream) is silence, not a jump to a limit.
+    static float clampInput (float x, float lo, float hi) noexcept
+    {
+        if (std::isnan (x))
+            return 0.0f;
+        if (x < lo)
+            return lo;
+        return x > hi ? hi : x;
+    }
 
-    EngineState state;
+    ParameterSource* parameters = nullptr;
+    EngineParameters values;
+
+    LfoBank lfos;
+    StepSequencer steps;
+    Glides glides;
+    FilterPath path;
+    HostTransport transport;
+
+    int framesIntoBlock = 0;
+    double blockHostRate = 0.0;
     double controlRate = 96000.0;
     std::int64_t updates = 0;
+
+    // The frame counter whose wrap forces the periodic refresh; never reset.
+    std::uint16_t samplesSinceRefresh = 0;
 
     // The four glide targets as last checked; -1e20 so the first check finds
     // them moved. NaN never counts as a move.
     std::array<float, 4> watchedTargets { -1.0e20f, -1.0e20f, -1.0e20f, -1.0e20f };
 
     // Shared with other threads.
+    Relaxed<bool> refreshRequested { true };
+    Relaxed<std::int32_t> samplesSinceReset { 0 };  // frames since the last request; saturates
+    Relaxed<double> lastGoodRate { 96000.0 };
+    Relaxed<int> oversampling { 1 };
+    std::atomic<bool> settingsChanged { true };
+    std::atomic<bool> glideWritten { true };
     std::atomic<std::uint32_t> lfoRestarts { 0 };
     mutable Relaxed<bool> displayWanted { true };
     std::array<Relaxed<float>, numLfos> shownLfoOutputs {};
-    std::array<Relaxed<bool>, numSteps> shownSteps {};
+    Relaxed<int> shownSteps { 0 };
 };
+
+// Flushes denormals to zero while it lives: decaying filter states would
+// otherwise slow down to a crawl, and every caller gets the same output.
+class ScopedFlushToZero
+{
+public:
+#if defined(__SSE__) || defined(_M_X64)
+    ScopedFlushToZero() noexcept : saved (_mm_getcsr()) { _mm_setcsr (saved | 0x8040); }  // FTZ and DAZ
+    ~ScopedFlushToZero() { _mm_setcsr (saved); }
+
+private:
+    unsigned int saved;
+#elif defined(__aarch64__)
+    ScopedFlushToZero() noexcept
+    {
+        asm volatile ("mrs %0, fpcr" : "=r"(saved));
+        const std::uint64_t flushing = saved | (1ull << 24);
+        asm volatile ("msr fpcr, %0" : : "r"(flushing));
+    }
+    ~ScopedFlushToZero() { asm volatile ("msr fpcr, %0" : : "r"(saved)); }
+
+private:
+    std::uint64_t saved;
+#endif
+};
+
+inline void Engine::run (float* left, float* right, int numFrames) noexcept
+{
+    const ScopedFlushToZero flushToZero;
+
+    for (int i = 0; i < numFrames; ++i)
+    {
+        float l = clampInput (left[i], -30.0f, 20.0f);
+        float r = right != nullptr ? clampInput (right[i], -20.0f, 20.0f) : l;
+
+        // A plain load and store, not a locked increment: that alone would
+        // cost as much as the rest of an idle frame. Another thread's reset
+        // that lands between the two is lost here, but every reset comes
+        // with a refresh request, and the refresh below counts from this frame.
+        const auto sinceReset = samplesSinceReset.load();
+        if (sinceReset < std::numeric_limits<std::int32_t>::max())
+            samplesSinceReset.store (sinceReset + 1);
+
+        ++samplesSinceRefresh;
+
+        // A request raised between the test and the clear is served by this
+        // very update, which reads the current settings.
+        const bool requested = refreshRequested.load();
+        if (requested || samplesSinceRefresh == 0)
+        {
+            refreshRequested.store (false);
+            if (requested)
+                samplesSinceReset.store (1);
+            update (samplesSinceRefresh == 0);
+        }
+
+        // The four glide targets are watched frame by frame; the first change
+        // found updates before the next frame, the others on later frames.
+        if (glideWritten.load (std::memory_order_relaxed) && glideWritten.exchange (false, std::memory_order_acquire)
+            && glideTargetMoved())
+        {
+            glideWritten.store (true, std::memory_order_relaxed);
+            requestRefresh();
+        }
+
+        ++framesIntoBlock;
+        path.process (l, r);
+
+        left[i] = l;
+        if (right != nullptr)
+            right[i] = r;
+    }
+}
 } // namespace brantix

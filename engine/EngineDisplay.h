@@ -13,18 +13,13 @@ struct EngineDisplay
     // smoothed shapes can leave that range, and NaN settings give NaN.
     std::array<float, numLfos> lfoOutputs {};
 
-    // The sequencer steps that are active and were active within the last
-    // fifth of a second of processing.
+    // The sequencer steps that are active, while the engine has processed
+    // less than a fifth of a second since the last refresh request.
     std::array<bool, numSteps> stepLamps {};
 
-    // The engine updates every frame: something moves (modulation or a glide).
+    // An update is due before the next frame: something moves (modulation or
+    // a glide) or a setting changed.
     bool busy = false;
 };
 
-// The one thing the editor asks of the engine: served before the next frame,
-// together with a refresh of the engine's control state.
-struct EditorRequest
-{
-    int restartLfo = -1;  // an LFO (0..5) to restart from phase 0, or -1
-};
 } // namespace brantix

@@ -3,7 +3,7 @@
 #include <limits>
 
 // Small helpers shared by the filter classes.
-namespace filter_support
+namespace brantix::filter_support
 {
 
 constexpr double pi = 3.14159265358979323846;
@@ -27,4 +27,4 @@ inline bool isUsableSampleRate (double sampleRate) noexcept
     return isPositiveFinite (sampleRate) && isPositiveFinite (2.0 * sampleRate);
 }
 
-} // namespace filter_support
+} // namespace brantix::filter_support

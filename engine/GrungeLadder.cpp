@@ -6,6 +6,8 @@
 #include <cmath>
 #include <limits>
 
+namespace brantix
+{
 using filter_support::pi;
 
 void GrungeLadder::setup (double sampleRate, double frequency, std::uint32_t stageCount, bool highpass,
@@ -41,3 +43,4 @@ void GrungeLadder::setup (double sampleRate, double frequency, std::uint32_t sta
     // still signal; the largest finite drive behaves the same otherwise.
     drive = std::min (drive, std::numeric_limits<double>::max());
 }
+} // namespace brantix

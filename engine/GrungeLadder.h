@@ -4,6 +4,10 @@
 #include <cmath>
 #include <cstdint>
 
+#include "engine/TwoLanes.h"
+
+namespace brantix
+{
 // Stereo cascade of up to eight one-pole stages whose coefficient falls as the
 // signal moves fast: a slew-limited, distorting highpass or lowpass. No
 // resonance feedback. No allocation.
@@ -27,37 +31,36 @@ public:
     double pole = 0.0;
     double oneMinusPole = 0.0;
     double drive = 1.0;
-    std::array<double, maxStages> stateLeft {};
-    std::array<double, maxStages> stateRight {};
+    std::array<Lanes, maxStages> state {};
 
 private:
-    double processHighpass (double x, std::array<double, maxStages>& state) const noexcept;
-    double processLowpass (double x, std::array<double, maxStages>& state) const noexcept;
+    double processHighpass (double x, double Lanes::*lane) noexcept;
+    double processLowpass (double x, double Lanes::*lane) noexcept;
 };
 
 // Inline: the driver keeps the frame in registers through the whole chain.
-inline double GrungeLadder::processHighpass (double x, std::array<double, maxStages>& state) const noexcept
+inline double GrungeLadder::processHighpass (double x, double Lanes::*lane) noexcept
 {
     for (std::uint32_t i = 0; i < stages; ++i)
     {
-        const double f = oneMinusPole * x + pole * state[i];
+        const double f = oneMinusPole * x + pole * (state[i].*lane);
         const double d = std::fabs (x - f);
-        state[i] = f;
+        (state[i].*lane) = f;
         const double c = pole / (drive * d + 1.0);
         x = x - (c * f + (1.0 - c) * x);
     }
     return x;
 }
 
-inline double GrungeLadder::processLowpass (double x, std::array<double, maxStages>& state) const noexcept
+inline double GrungeLadder::processLowpass (double x, double Lanes::*lane) noexcept
 {
     for (std::uint32_t i = 0; i < stages; ++i)
     {
-        const double f = oneMinusPole * x + pole * state[i];
+        const double f = oneMinusPole * x + pole * (state[i].*lane);
         const double d = std::fabs (x - f);
         const double c = oneMinusPole / (drive * d + 1.0);
-        const double out = (1.0 - c) * state[i] + c * x;
-        state[i] = out;
+        const double out = (1.0 - c) * (state[i].*lane) + c * x;
+        (state[i].*lane) = out;
         x = out;
     }
     return x;
@@ -67,12 +70,13 @@ inline void GrungeLadder::process (double& left, double& right) noexcept
 {
     if (isHighpass)
     {
-        left = processHighpass (left, stateLeft);
-        right = processHighpass (right, stateRight);
+        left = processHighpass (left, &Lanes::left);
+        right = processHighpass (right, &Lanes::right);
     }
     else
     {
-        left = processLowpass (left, stateLeft);
-        right = processLowpass (right, stateRight);
+        left = processLowpass (left, &Lanes::left);
+        right = processLowpass (right, &Lanes::right);
     }
 }
+} // namespace brantix

@@ -3,6 +3,9 @@
 #include <cmath>
 #include <cstdint>
 
+namespace brantix
+{
+
 // The host's musical position at every frame. Hosts report it once per block;
 // while the transport plays, the position moves on inside the block at the
 // reported tempo, so tempo-locked steps and LFOs are sample-accurate and the
@@ -90,3 +93,4 @@ private:
     std::int64_t blockStart = 0;
     std::int64_t nextBlockStart = 0;
 };
+} // namespace brantix

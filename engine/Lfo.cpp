@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+namespace brantix
+{
 namespace
 {
 constexpr double pi = 3.141592653589793;
@@ -10,6 +12,12 @@ constexpr double pi = 3.141592653589793;
 // ratio, so the sum never repeats audibly.
 constexpr double secondRatio = 1.28396548763;
 constexpr double thirdRatio = 0.82343668762;
+
+// A phase that passed the end of the cycle, back by one cycle.
+inline float wrapped (float value) noexcept { return value >= 1.0f ? value - 1.0f : value; }
+
+// v limited to lo..hi; NaN stays NaN.
+inline double limit (double lo, double hi, double v) noexcept { return v < lo ? lo : (hi < v ? hi : v); }
 
 std::uint32_t nondeterministicSeed()
 {
@@ -23,35 +31,34 @@ Lfo::Lfo() : randomEngine (nondeterministicSeed()) {}
 float Lfo::rawOutput (float& smootherTarget, bool& setsTarget) const noexcept
 {
     const float p = phase;
-    const float d = depth;
     setsTarget = false;
 
     switch (shape)
     {
-        case 0:
-            return std::sin ((float) ((double) (2.0f * p) * pi)) * d;
-        case 1:
-            return lfoTriangle (p) * d;
-        case 2:
-            return (1.0f - 2.0f * p) * d;
-        case 3:
-            return (p < 0.5f ? -1.0f : 1.0f) * d;
-        case 4:
+        case LfoShape::sine:
+            return std::sin ((float) ((double) (2.0f * p) * pi));
+        case LfoShape::triangle:
+            return lfoTriangle (p);
+        case LfoShape::saw:
+            return 1.0f - 2.0f * p;
+        case LfoShape::square:
+            return p < 0.5f ? -1.0f : 1.0f;
+        case LfoShape::randomTriangle:
         {
             const float sum = lfoTriangle (phase2) + lfoTriangle (p) + lfoTriangle (phase3);
-            return (float) ((double) sum * 0.333333333) * d;
+            return (float) ((double) sum * 0.333333333);
         }
-        case 5:
+        case LfoShape::brownian:
             setsTarget = true;
-            smootherTarget = walkValue * d;
+            smootherTarget = walkValue;
             return outputSmoother.current;
-        case 6:
+        case LfoShape::barLocked:
         {
             const float shifted = p >= 0.94f ? p - 0.94f : p + 0.06f;
             const float u = 1.0f - shifted;
-            return lfoTriangle (u * u * u * u * u * u) * d;
+            return lfoTriangle (u * u * u * u * u * u);
         }
-        case 7:
+        case LfoShape::barLockedFractal:
         {
             const float a = p >= 0.9999f ? p - 0.9999f : p + 0.0001f;
             const float b = 1.0f - a;
@@ -62,12 +69,11 @@ float Lfo::rawOutput (float& smootherTarget, bool& setsTarget) const noexcept
                 sum += (v - std::floor (v)) / std::log (2.0f * x);
             }
             setsTarget = true;
-            smootherTarget = (sum * sum - 1.9f) * d * 0.3f;
+            smootherTarget = (sum * sum - 1.9f) * 0.3f;
             return outputSmoother.current;
         }
-        default:
-            return 0.0f;
     }
+    return 0.0f;
 }
 
 float Lfo::applyCurve (float value) const noexcept
@@ -101,7 +107,51 @@ float Lfo::peekOutput() const noexcept
     return applyCurve (rawOutput (target, setsTarget));
 }
 
-void Lfo::setRate (std::int32_t newShape, float sampleRate, float rate) noexcept
+void Lfo::advance() noexcept
+{
+    outputSmoother.advance();
+
+    // The phases are worked on in locals and stored once.
+    const float step = increment;
+    float p = phase + step;
+    float p2 = phase2 + increment2;
+    float p3 = phase3 + increment3;
+    float lock = lockPhase;
+
+    if (shape == LfoShape::brownian)
+    {
+        const double x = walkDistribution (randomEngine);
+        walkValue = (float) limit (-1.0, 1.0, (double) walkValue + (double) walkStep * x);
+        lock += step;
+    }
+
+    // Host-locked shapes glide toward the host's phase, the short way round.
+    if (hostLocked && (shape == LfoShape::barLocked || shape == LfoShape::barLockedFractal))
+    {
+        float distance = std::abs (lock - p);
+        if (distance >= 0.5f)
+            distance = -distance;
+        if (p < lock)
+        {
+            p += distance * step;
+            if (p > lock)
+                p = lock;
+        }
+        else if (p > lock)
+        {
+            p -= distance * step;
+            if (p < lock)
+                p = lock;
+        }
+    }
+
+    phase = wrapped (p);
+    phase2 = wrapped (p2);
+    phase3 = wrapped (p3);
+    lockPhase = wrapped (lock);
+}
+
+void Lfo::setRate (LfoShape newShape, float sampleRate, float rate) noexcept
 {
     if (rateKnown && newShape == knownShape && sampleRate == knownSampleRate && rate == knownRate)
         return;
@@ -133,6 +183,28 @@ void Lfo::setRate (std::int32_t newShape, float sampleRate, float rate) noexcept
     }
 }
 
+void Lfo::lockToHost (bool phaseKnown, float hostPhase, float barIncrement) noexcept
+{
+    if (phaseKnown)
+    {
+        lockPhase = hostPhase;
+        hostLocked = true;
+    }
+    increment = barIncrement;
+    increment2 = barIncrement * 0.5f;
+    increment3 = barIncrement * 2.0f;
+    rateKnown = false;
+}
+
+void Lfo::jumpTo (float target) noexcept
+{
+    lockPhase = target;
+    phase = target;
+    phase2 = target;
+    phase3 = target;
+    walkValue = 0.0f;
+}
+
 void Lfo::resetPhases() noexcept
 {
     lockPhase = 0.0f;
@@ -141,3 +213,4 @@ void Lfo::resetPhases() noexcept
     phase3 = 0.0f;
     walkValue = 0.0f;
 }
+} // namespace brantix

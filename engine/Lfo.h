@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/Modes.h"
 #include "engine/SlewValue.h"
 
 #include <cmath>
@@ -7,12 +8,19 @@
 #include <cstring>
 #include <random>
 
-// One low-frequency oscillator, advanced by the engine's control update.
-struct Lfo
+namespace brantix
 {
+struct EngineProbe;
+
+// One low-frequency oscillator: its phases, its random walk and its output
+// smoother. The LFO bank advances it once per control update and sets its
+// rate; the oscillator knows nothing of the other five.
+class Lfo
+{
+public:
     Lfo();
 
-    // Output of the current state: raw waveform times depth, then the curve.
+    // Output of the current state: the raw waveform, then the curve.
     // For the smoothed shapes (Brownian, host-locked fractal) it also sets the
     // smoother's target. Audio thread.
     float getOutput() noexcept;
@@ -22,52 +30,70 @@ struct Lfo
     float peekOutput() const noexcept;
 
     // True only when getOutput() would change nothing and certainly return a
-    // finite number (a cheap, sufficient test) for this shape and these
-    // phases, which the caller holds in locals: a caller that multiplies the
-    // output by zero may then skip it.
-    bool outputIsSkippable (std::int32_t s, float p, float p2, float p3) const noexcept
+    // finite number (a cheap, sufficient test) for the current shape and
+    // phases: a caller that multiplies the output by zero may then skip it.
+    bool outputIsSkippable() const noexcept
     {
-        if (s == 5 || s == 7)
+        if (shape == LfoShape::brownian || shape == LfoShape::barLockedFractal)
             return false;  // they move the output smoother's target
 
         // Phases this small keep every shape finite (the sharpest raises
         // 1 - phase to the sixth power); NaN and infinities fail the test.
-        const float phases = std::abs (p) + std::abs (p2) + std::abs (p3);
+        const float phases = std::abs (phase) + std::abs (phase2) + std::abs (phase3);
         const float power = curvePower;
-        return phases <= 1.0e6f && power == power && depth == 1.0f;
+        return phases <= 1.0e6f && power == power;
     }
 
     // Everything getOutput() reads: while none of it changed (bit for bit),
     // an output already computed is the output.
     struct OutputInputs
     {
-        float phase, phase2, phase3, walkValue, smoothed, curvePower, depth;
-        std::int32_t shape;
+        float phase, phase2, phase3, walkValue, smoothed, curvePower;
+        LfoShape shape;
 
         bool operator== (const OutputInputs& other) const noexcept { return std::memcmp (this, &other, sizeof other) == 0; }
     };
 
     OutputInputs outputInputs() const noexcept
     {
-        return { phase, phase2, phase3, walkValue, outputSmoother.current, curvePower, depth, shape };
+        return { phase, phase2, phase3, walkValue, outputSmoother.current, curvePower, shape };
     }
 
-    // Stores the shape and derives the per-frame increments from the rate.
-    void setRate (std::int32_t newShape, float sampleRate, float rate) noexcept;
+    // One control update's step: the output smoother, the phases, the random
+    // walk and, for the host-locked shapes, the glide toward the host's phase.
+    void advance() noexcept;
 
-    // Someone else wrote the increments (the host lock): the next setRate
-    // must derive them again even if its arguments did not change.
-    void forgetRate() noexcept { rateKnown = false; }
-    bool rateIsKnown() const noexcept { return rateKnown; }
+    // Stores the shape and derives the per-frame increments from the rate
+    // (cycles per second) at the given frame rate.
+    void setRate (LfoShape newShape, float sampleRate, float rate) noexcept;
+
+    // Follows the host's bar: the phase the host is at (when known) and the
+    // increment of one cycle of the bar. The next setRate derives the
+    // increments again even if its arguments did not change.
+    void lockToHost (bool phaseKnown, float hostPhase, float barIncrement) noexcept;
+
+    // Jumps every phase to `target` and restarts the walk (tempo resync).
+    void jumpTo (float target) noexcept;
 
     // Back to the start of the cycle (phases and the random walk).
     void resetPhases() noexcept;
 
+    // The curve's exponent: 1 is straight.
+    void setCurvePower (float power) noexcept { curvePower = power; }
+
+    bool rateIsKnown() const noexcept { return rateKnown; }
+    LfoShape currentShape() const noexcept { return shape; }
+    float currentPhase() const noexcept { return phase; }
+    float currentIncrement() const noexcept { return increment; }
+    float currentWalk() const noexcept { return walkValue; }
+
     // Reproducible random walks for tests.
     void seed (std::uint32_t value) { randomEngine.seed (value); }
 
-    std::int32_t shape = 1;
-    float depth = 1.0f;
+private:
+    friend struct EngineProbe;
+
+    LfoShape shape = LfoShape::triangle;
     float lockPhase = 0.0f;
     float phase = 0.0f;
     float phase2 = 0.0f;
@@ -83,11 +109,10 @@ struct Lfo
     std::mt19937 randomEngine;
     std::uniform_real_distribution<double> walkDistribution { -1.0, 1.0 };
 
-private:
     // The arguments of the last setRate; the same arguments give the same
     // fields, so the divisions are skipped.
     bool rateKnown = false;
-    std::int32_t knownShape = 0;
+    LfoShape knownShape = LfoShape::sine;
     float knownSampleRate = 0.0f;
     float knownRate = 0.0f;
 
@@ -104,3 +129,4 @@ inline float lfoTriangle (float x) noexcept
 {
     return x < 0.5f ? 4.0f * x - 1.0f : (0.75f - x) * 4.0f;
 }
+} // namespace brantix

@@ -73,16 +73,14 @@ inline constexpr int filterTypeSteps = 10;
 inline constexpr std::array<std::string_view, 2> filterTypeTexts { "Butterworth", "Grunge Ladder" };
 inline constexpr std::string_view filterTypeUnlistedText = "bypass";
 
+constexpr Slope slopeFromIndex (int index) noexcept
+{
+    return index >= 0 && index <= (int) Slope::db48 ? static_cast<Slope> (index) : Slope::bypass;
+}
+
 constexpr FilterType filterTypeFromIndex (int index) noexcept
 {
     return index == 0 ? FilterType::butterworth : index == 1 ? FilterType::grungeLadder : FilterType::passThrough;
-}
-
-// The values the editor's Ladder switch writes: entry 0, and 0.1, which
-// rounds to entry 1 (at 1/9). Hosts record these in their automation.
-constexpr float ladderSwitchValue (FilterType type) noexcept
-{
-    return type == FilterType::grungeLadder ? 0.1f : 0.0f;
 }
 
 // LFO waveforms. The last two have no text: they are reached only by values
@@ -105,6 +103,11 @@ inline constexpr std::array<std::string_view, 6> lfoShapeTexts { "Sine",   "Tria
 inline constexpr std::array<std::string_view, 2> lfoShapeBarLockedTexts { "Bar spike", "Bar fractal" };
 inline constexpr std::string_view lfoShapeUnlistedText = "Sine";
 
+constexpr LfoShape lfoShapeFromIndex (int index) noexcept
+{
+    return index >= 0 && index <= (int) LfoShape::barLockedFractal ? static_cast<LfoShape> (index) : LfoShape::sine;
+}
+
 // How an LFO's rate is set.
 enum class SyncType : std::int32_t
 {
@@ -117,18 +120,20 @@ inline constexpr int syncTypeSteps = 10;
 inline constexpr std::array<std::string_view, 4> syncTypeTexts { "Time", "Wobbly", "Drunk", "Tempo" };
 inline constexpr std::string_view syncTypeUnlistedText = "Time";
 
-// The syncs that steer an LFO's rate at every update.
-constexpr bool steersRate (int sync) noexcept
+constexpr SyncType syncTypeFromIndex (int index) noexcept
 {
-    return sync >= (int) SyncType::wobbly && sync <= (int) SyncType::tempo;
+    return index >= 0 && index <= (int) SyncType::tempo ? static_cast<SyncType> (index) : SyncType::time;
 }
 
-// The editor shows the note-value knob instead of the speed knob for "Tempo"
-// and for the index after it, which has no entry.
-constexpr bool showsNoteValue (int sync) noexcept
+// The syncs that steer an LFO's rate at every update.
+constexpr bool steersRate (SyncType sync) noexcept
 {
-    return sync == (int) SyncType::tempo || sync == (int) SyncType::tempo + 1;
+    return sync != SyncType::time;
 }
+
+// The cycle length in quarter notes of note-value entry `index`; indexes
+// beyond the list take its nearest end.
+constexpr float noteLengthFromIndex (int index) noexcept;
 
 // Note values of the LFOs' "Tempo" sync and host lock, longest first. The
 // tenth entry lasts 1.5 quarter notes, three eighths of a 4/4 bar.
@@ -143,9 +148,15 @@ inline constexpr std::array<float, numNoteValues> noteValueLengths {
     0.6666667f, 0.5f, 0.33333334f, 0.25f, 0.16666667f, 0.125f
 };
 
+constexpr float noteLengthFromIndex (int index) noexcept
+{
+    return noteValueLengths[(size_t) (index < 0 ? 0 : (index < numNoteValues ? index : numNoteValues - 1))];
+}
+
 // The unit the editor shows the sequencer offset in.
 inline constexpr std::array<std::string_view, 2> offsetUnitTexts { "Bars", "Seconds" };
-// The offset is always in bars, whatever the unit says.
+// The offset is in quarter notes whatever the unit says: the unit stays a
+// parameter because hosts and saved projects know it.
 inline constexpr std::string_view offsetUnitUnlistedText = "Bars";
 inline constexpr int offsetUnitSteps = 10;
 

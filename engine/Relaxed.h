@@ -2,6 +2,8 @@
 
 #include <atomic>
 
+namespace brantix
+{
 // A value that one thread writes and another reads now and then (the editor
 // showing engine state). Every access is a relaxed atomic, which costs nothing
 // on the platforms we ship for and keeps thread sanitizers informed; a
@@ -25,3 +27,4 @@ public:
 private:
     std::atomic<T> value;
 };
+} // namespace brantix

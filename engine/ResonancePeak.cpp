@@ -4,6 +4,8 @@
 
 #include <cmath>
 
+namespace brantix
+{
 using filter_support::pi;
 
 namespace
@@ -81,3 +83,4 @@ void ResonancePeak::normalise() noexcept
     na1 = a1 * scale;
     na2 = a2 * scale;
 }
+} // namespace brantix

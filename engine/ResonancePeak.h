@@ -1,5 +1,9 @@
 #pragma once
 
+#include "engine/TwoLanes.h"
+
+namespace brantix
+{
 // Stereo +20 dB peaking biquad (direct form I). The driver adds the boosted
 // band (output minus input) back to the signal as resonance.
 class ResonancePeak
@@ -21,14 +25,8 @@ public:
     double a0 = 0.0;
     double a1 = 0.0;
     double a2 = 0.0;
-    double x1Left = 0.0;
-    double x2Left = 0.0;
-    double y1Left = 0.0;
-    double y2Left = 0.0;
-    double x1Right = 0.0;
-    double x2Right = 0.0;
-    double y1Right = 0.0;
-    double y2Right = 0.0;
+    // The last two inputs and outputs of each channel.
+    Lanes x1 {}, x2 {}, y1 {}, y2 {};
     double lastSampleRate = -1.0;
     double lastFrequency = -1.0;
     double lastGainDb = -1.0;
@@ -37,6 +35,7 @@ public:
 
 private:
     void normalise() noexcept;
+    double step (double x, double Lanes::*lane) noexcept;
 
     // The coefficients multiplied by 1 / a0, as process uses them.
     double nb0 = 0.0;
@@ -47,22 +46,22 @@ private:
 };
 
 // Inline: the driver keeps the frame in registers through the whole chain.
+inline double ResonancePeak::step (double x, double Lanes::*lane) noexcept
+{
+    const double y = nb0 * x + nb1 * (x1.*lane) + nb2 * (x2.*lane) - na1 * (y1.*lane) - na2 * (y2.*lane);
+    x2.*lane = x1.*lane;
+    x1.*lane = x;
+    y2.*lane = y1.*lane;
+    y1.*lane = y;
+    return y;
+}
+
 inline void ResonancePeak::process (double& left, double& right) noexcept
 {
     if (! configured)
         return;
 
-    const double yl = nb0 * left + nb1 * x1Left + nb2 * x2Left - na1 * y1Left - na2 * y2Left;
-    x2Left = x1Left;
-    x1Left = left;
-    y2Left = y1Left;
-    y1Left = yl;
-    left = yl;
-
-    const double yr = nb0 * right + nb1 * x1Right + nb2 * x2Right - na1 * y1Right - na2 * y2Right;
-    x2Right = x1Right;
-    x1Right = right;
-    y2Right = y1Right;
-    y1Right = yr;
-    right = yr;
+    left = step (left, &Lanes::left);
+    right = step (right, &Lanes::right);
 }
+} // namespace brantix

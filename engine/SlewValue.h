@@ -1,5 +1,8 @@
 #pragma once
 
+namespace brantix
+{
+
 // A linear follower: moves `current` toward `target` by at most `step` per
 // call. The engine recomputes `step` from the remaining distance at every
 // update, which turns the linear moves into an exponential glide.
@@ -28,3 +31,4 @@ struct SlewValue
         current = c;
     }
 };
+} // namespace brantix

@@ -7,16 +7,16 @@
 namespace brantix
 {
 // What a slope entry builds: the filter's order and its resonance peak's
-// bandwidth in octaves. Indexes without an entry switch the side off.
+// bandwidth in octaves.
 struct SlopeDesign
 {
     std::int32_t order = 0;
     float bandwidth = 3.0f;
 };
 
-constexpr SlopeDesign decodeSlope (float value) noexcept
+constexpr SlopeDesign decodeSlope (Slope slope) noexcept
 {
-    switch (static_cast<Slope> (choiceIndex (value, slopeSteps)))
+    switch (slope)
     {
         case Slope::db6: return { 1, 2.0f };
         case Slope::db12: return { 2, 1.25f };

@@ -1,16 +1,24 @@
-// The ten steps: square waves of 1 to 512 quarter notes locked to the host
-// position; the active steps shift both cutoffs.
+#include "engine/StepSequencer.h"
 
-#include "engine/Engine.h"
+#include "engine/ControlScales.h"
 
 #include <cmath>
+#include <cstdint>
 
 namespace brantix
 {
 namespace
 {
-// Bit j set when step j is active: step j is active in the first half of each
-// period of 2^j quarter notes.
+// A step this close to its middle neither shifts the cutoffs nor keeps the
+// engine running.
+constexpr float neutralStep = 0.001f;
+
+inline bool isUsedStep (float centred) noexcept
+{
+    return centred < -neutralStep || centred > neutralStep;
+}
+
+// Bit j set when step j is active at `position`.
 int stepPatternAt (double position) noexcept
 {
     // For a non-negative position, frac (position / 2^j) < 0.5 exactly when
@@ -29,42 +37,48 @@ int stepPatternAt (double position) noexcept
     }
     return pattern;
 }
+
+inline float limited (float sum) noexcept
+{
+    return sum > stepSumLimit ? stepSumLimit : (sum < -stepSumLimit ? -stepSumLimit : sum);
+}
 } // namespace
 
-void Engine::runSequencer (float& seqHp, float& seqLp) noexcept
+void StepSequencer::configure (float offsetQuarterNotes, const std::array<float, numSteps>& toHpFreq,
+                               const std::array<float, numSteps>& toLpFreq) noexcept
 {
-    const auto& steps = state.stepSettings;
-    const int pattern = stepPatternAt (state.hostPosition + 0.01 + (double) steps.offset);
-
-    if (pattern != state.litPattern)
+    offset = offsetQuarterNotes;
+    used = 0;
+    for (size_t j = 0; j < (size_t) numSteps; ++j)
     {
-        state.litPattern = pattern;
-        for (size_t j = 0; j < (size_t) numSteps; ++j)
-            shownSteps[j] = ((pattern >> j) & 1) != 0;
+        if (isUsedStep (toHpFreq[j] * 0.5f) || isUsedStep (toLpFreq[j] * 0.5f))
+            used |= 1 << j;
+        hpTerm[j] = stepTerm (toHpFreq[j]);
+        lpTerm[j] = stepTerm (toLpFreq[j]);
     }
+    sumsPattern = -1;
+}
 
-    if (steps.anyUsed)
-        state.modulationActive = true;
+StepSequencer::Sums StepSequencer::run (double hostPosition) noexcept
+{
+    const int pattern = stepPatternAt (hostPosition + 0.01 + (double) offset);
+    litPattern = pattern;
 
     // The sums change only with the pattern or the settings.
-    if (pattern != state.stepPattern)
+    if (pattern != sumsPattern)
     {
         float hp = 0.0f, lp = 0.0f;
         for (size_t j = 0; j < (size_t) numSteps; ++j)
         {
-            if (steps.used[j] && ((pattern >> j) & 1) != 0)
+            if (((used & pattern) >> j) & 1)
             {
-                hp += steps.hpTerm[j];
-                lp += steps.lpTerm[j];
+                hp += hpTerm[j];
+                lp += lpTerm[j];
             }
         }
-
-        state.stepPattern = pattern;
-        state.stepSumHp = hp > 2.0f ? 2.0f : (hp < -2.0f ? -2.0f : hp);
-        state.stepSumLp = lp > 2.0f ? 2.0f : (lp < -2.0f ? -2.0f : lp);
+        sumsPattern = pattern;
+        sums = { limited (hp), limited (lp) };
     }
-
-    seqHp = state.stepSumHp;
-    seqLp = state.stepSumLp;
+    return sums;
 }
 } // namespace brantix

@@ -1,5 +1,6 @@
 #include "engine/TailLength.h"
 
+#include "engine/ControlScales.h"
 #include "engine/Modes.h"
 #include "engine/SlopeDesign.h"
 
@@ -37,10 +38,11 @@ double sectionRadius (double g, double damping) noexcept
     return std::sqrt (((1.0 + a) * (1.0 + a) + b * b) / ((1.0 - a) * (1.0 - a) + b * b));
 }
 
-// Frequency in Hz of a normalised cutoff position.
-double cutoffHz (float position) noexcept
+// Frequency in Hz of a cutoff position, clamped to the scale.
+double clampedCutoffHz (float position) noexcept
 {
-    return 5.0 * std::pow (8000.0, (double) std::clamp (position, 0.0f, 1.0f));
+    const double span = (double) highestCutoffHz / (double) lowestCutoffHz;
+    return (double) lowestCutoffHz * std::pow (span, (double) std::clamp (position, 0.0f, 1.0f));
 }
 
 // Samples a Butterworth cascade of `order` at `hz` rings.
@@ -97,25 +99,25 @@ double tailSeconds (const EngineParameters& p, double frameRate) noexcept
     {
         const float depths[] { lfo.toHpFreq, lfo.toLpFreq, lfo.toHpReso, lfo.toLpReso };
         for (int t = 0; t < 4; ++t)
-            reach[t] += std::abs (2.0f * depths[t] - 1.0f);
+            reach[t] += std::abs (depths[t]);
     }
     float stepsDownHp = 0.0f, stepsDownLp = 0.0f;
     for (int j = 0; j < numSteps; ++j)
     {
-        const float h = p.stepToHpFreq[(size_t) j] - 0.5f;
-        const float l = p.stepToLpFreq[(size_t) j] - 0.5f;
-        stepsDownHp += h < 0.0f ? 20.0f * h * h : 0.0f;
-        stepsDownLp += l < 0.0f ? 20.0f * l * l : 0.0f;
+        const float h = stepTerm (p.stepToHpFreq[(size_t) j]);
+        const float l = stepTerm (p.stepToLpFreq[(size_t) j]);
+        stepsDownHp -= h < 0.0f ? h : 0.0f;
+        stepsDownLp -= l < 0.0f ? l : 0.0f;
     }
-    const double hpHz = cutoffHz (p.hpFreq - (reach[0] + std::min (2.0f, stepsDownHp)) / 6.0f);
-    const double lpHz = cutoffHz (p.lpFreq - (reach[1] + std::min (2.0f, stepsDownLp)) / 6.0f);
-    const float hpReso = std::min (1.0f, p.hpReso + reach[2] / 3.0f);
-    const float lpReso = std::min (1.0f, p.lpReso + reach[3] / 3.0f);
+    const double hpHz = clampedCutoffHz (p.hpFreq - (reach[0] + std::min (stepSumLimit, stepsDownHp)) * freqModulationScale);
+    const double lpHz = clampedCutoffHz (p.lpFreq - (reach[1] + std::min (stepSumLimit, stepsDownLp)) * freqModulationScale);
+    const float hpReso = std::min (1.0f, p.hpReso + reach[2] * resoModulationScale);
+    const float lpReso = std::min (1.0f, p.lpReso + reach[3] * resoModulationScale);
 
-    const auto hp = decodeSlope (p.hpMode);
-    const auto lp = decodeSlope (p.lpMode);
+    const auto hp = decodeSlope (p.hpSlope);
+    const auto lp = decodeSlope (p.lpSlope);
     double samples = 0.0;
-    switch (filterTypeFromIndex (choiceIndex (p.filterType, filterTypeSteps)))
+    switch (p.filterType)
     {
         case FilterType::butterworth:
             samples = butterworthSamples (hp.order, hpHz, frameRate) + butterworthSamples (lp.order, lpHz, frameRate);
@@ -123,7 +125,7 @@ double tailSeconds (const EngineParameters& p, double frameRate) noexcept
             if (hp.order > 0 && hpReso > 0.0f)
                 samples += peakSamples (hpHz, hp.bandwidth, frameRate);
             if (lp.order > 0 && lpReso > 0.0f)
-                samples += peakSamples (0.9 * lpHz, lp.bandwidth, frameRate);
+                samples += peakSamples ((double) lowpassPeakRatio * lpHz, lp.bandwidth, frameRate);
             break;
         case FilterType::grungeLadder:
             samples = ladderSamples (hp.order, hpHz, frameRate, p.hpReso, true)

@@ -9,3 +9,16 @@
 #else
     #define BZF_TWO_LANES 0
 #endif
+
+namespace brantix
+{
+// Left and right side by side: the two lanes of a register. Every stereo
+// state of the filters is kept in this shape.
+struct alignas (16) Lanes
+{
+    double left = 0.0;
+    double right = 0.0;
+
+    bool operator== (const Lanes& other) const noexcept { return left == other.left && right == other.right; }
+};
+} // namespace brantix

@@ -3,7 +3,6 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <limits>
 
 namespace juce
 {
@@ -18,11 +17,7 @@ const char* defaultUnitFor (int displayMode) noexcept
     switch (displayMode)
     {
         case AudioParameterFloatBrantix::Percent:   return "%";
-        case AudioParameterFloatBrantix::GainDb10:  return "dB";
-        case AudioParameterFloatBrantix::GainDb18:  return "dB";
         case AudioParameterFloatBrantix::Frequency: return "Hz";
-        case AudioParameterFloatBrantix::Octaves:   return "oct";
-        case AudioParameterFloatBrantix::Ratio:     return ":1";
         default:                                    return "";
     }
 }
@@ -80,37 +75,6 @@ AudioParameterFloatBrantix::AudioParameterFloatBrantix (const String& identifier
 
 AudioParameterFloatBrantix::~AudioParameterFloatBrantix() = default;
 
-std::string AudioParameterFloatBrantix::formatTimeSpan (double seconds)
-{
-    struct Unit
-    {
-        double seconds;
-        const char* singular;
-        const char* plural;
-    };
-
-    static constexpr Unit units[] = {
-        { 31536000.0, " year", " years" },
-        { 2592000.0, " month", " months" },
-        { 86400.0, " day", " days" },
-        { 3600.0, " hour", " hours" },
-        { 60.0, " minute", " minutes" },
-        { 1.0, " sec", " sec" },
-        { 0.001, " ms", " ms" },
-        { 0.000001, " micros", " micros" },
-    };
-
-    for (const auto& unit : units)
-    {
-        const double q = std::floor (seconds / unit.seconds);
-        if (q >= 1.0)
-            return format ("%.0f%s", q, q == 1.0 ? unit.singular : unit.plural);
-    }
-
-    // Below one microsecond no unit reaches 1: say so in the smallest unit.
-    return "0 micros";
-}
-
 std::string AudioParameterFloatBrantix::getTextForValue (float x) const
 {
     char unit[unitBufferSize] {};
@@ -124,32 +88,18 @@ std::string AudioParameterFloatBrantix::getTextForValue (float x) const
         case Percent:
             return format ("%d %s", AudioParameterFloatBrantix::roundHalfAway (x * 100.0f), unit);
 
-        case CubicAmount:
-        {
-            if (! (x > 0.0f))
-                return "OFF";
-            const double xd = x;
-            const double v = (double) s + (double) (e - s) * xd * (xd * xd);
-            return format ("%+.1f %s", v, unit);
-        }
-
-        case GainDb10:
-        case GainDb18:
-        {
-            if (! (x > 0.0f))
-                return "OFF";
-            const double xd = x;
-            const double gain = displayMode == GainDb10 ? 3.162278 : 8.0;
-            return format ("%+.1f %s", 20.0 * std::log10 ((xd * xd) * (gain * xd)), unit);
-        }
-
         case Frequency:
         {
             const double d = logInterpolate (s, e, x);
             if (d == 0.0)
                 return format ("0 %s", unit);
-            if (d < 0.3)
-                return formatTimeSpan (1.0 / d);
+            if (d < periodShownBelowHz)
+            {
+                // Slow rates read better as the length of a cycle, rounded
+                // as the rates are: tenths of a second, whole ones from 10 s.
+                const double period = 1.0 / d;
+                return format (period < wholeSecondsFrom ? "%.1f sec" : "%.0f sec", period);
+            }
             if (d < 3.0)
                 return format ("%.2f %s", d, unit);
             if (d < 30.0)
@@ -160,24 +110,6 @@ std::string AudioParameterFloatBrantix::getTextForValue (float x) const
                 return format ("%.1f k%s", d * 0.001, unit);
             return format ("%.0f k%s", d * 0.001, unit);
         }
-
-        case LogValue:
-        {
-            const double d = logInterpolate (s, e, x);
-            if (d == 0.0)
-                return format ("0 %s", unit);
-            if (d < 3.0)
-                return format ("%.2f %s", d, unit);
-            if (d < 30.0)
-                return format ("%.1f %s", d, unit);
-            return format ("%.0f %s", d, unit);
-        }
-
-        case Signed15:
-            return format ("%+.01f %s", (double) (15.0f * x), unit);
-
-        case Octaves:
-            return format ("%.01f %s", 0.1 + 4.9 * (double) (x * x), unit);
 
         case Choice:
         {
@@ -207,23 +139,6 @@ std::string AudioParameterFloatBrantix::getTextForValue (float x) const
             if (std::abs (v) >= 0.1f)
                 return format ("%+.1f %s", (double) v, unit);
             return format ("  0.0 %s", unit);
-        }
-
-        case Ratio:
-        {
-            const double a = s != 0.0f ? 1.0 / (double) s : 0.0;
-            const double b = e != 0.0f ? 1.0 / (double) e : 0.0;
-            const double t = a + (double) std::sqrt (x) * (b - a);
-            const double q = t != 0.0 ? 1.0 / t : 0.0;
-            return format (q < 10.0 ? "%.1f%s" : "%.0f%s", q, unit);
-        }
-
-        case TimeSpan:
-        {
-            const double d = logInterpolate (s, e, x);
-            if (d > 0.0)
-                return formatTimeSpan (d);
-            return format ("0 %s", unit);
         }
 
         default:

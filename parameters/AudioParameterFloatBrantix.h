@@ -1,10 +1,10 @@
 #pragma once
 
 #include "engine/Modes.h"
+#include "parameters/ParameterTable.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
-#include <limits>
 #include <optional>
 #include <string>
 #include <vector>
@@ -12,28 +12,21 @@
 namespace juce
 {
 
-// The parameter behind every control except the link switch. The host sees a
-// plain 0..1 value; the display range, curve, unit and named entries live here
-// and only shape the value text. The engine and the editor read the public
-// fields directly.
+// The parameter behind every control except the link switch, made from its
+// entry in the parameter table (brantix::makeParameter). The host sees a plain
+// 0..1 value; the display range, unit and named entries live here and only
+// shape the value text. The editor and the shell read the public fields.
 class AudioParameterFloatBrantix : public AudioParameterFloat
 {
 public:
-    // The numbers are fixed: the engine and the editor test for Choice.
+    // The display modes of the parameter table (brantix::DisplayMode); the
+    // editor tests for Choice. Any other number shows the plain value.
     enum DisplayMode : int32
     {
-        Percent = 1,
-        CubicAmount = 2,
-        GainDb10 = 3,
-        GainDb18 = 4,
-        Frequency = 5,
-        LogValue = 6,
-        Signed15 = 7,
-        Octaves = 8,
-        Choice = 9,
-        Bipolar = 10,
-        Ratio = 11,
-        TimeSpan = 12
+        Percent = (int32) brantix::DisplayMode::percent,
+        Frequency = (int32) brantix::DisplayMode::frequency,
+        Choice = (int32) brantix::DisplayMode::choice,
+        Bipolar = (int32) brantix::DisplayMode::bipolar
     };
 
     // Continuous parameter. An empty unit takes the display mode's default unit.
@@ -48,9 +41,6 @@ public:
 
     // The value text for a normalised value, unit included. Any thread.
     std::string getTextForValue (float value) const;
-
-    // One unit only, truncated: 90 seconds read "1 minute".
-    static std::string formatTimeSpan (double seconds);
 
     // The normalised value of a text in the display's own units, the inverse
     // of getTextForValue: "1 kHz", "1k" or "1000" for a frequency, "45" or
@@ -75,26 +65,11 @@ public:
         return displayMode == Choice ? brantix::choiceIndex (get(), numSteps) : 0;
     }
 
-    // True when the value moved since the last call. Audio thread only.
-    bool hasChanged() noexcept
-    {
-        const float v = get();
-
-        // Written as two comparisons so that NaN never counts as a change.
-        if (v < lastValue || v > lastValue)
-        {
-            lastValue = v;
-            return true;
-        }
-        return false;
-    }
-
     // Nearest integer, halves away from zero (see brantix::roundHalfAway).
     static int roundHalfAway (float v) noexcept { return brantix::roundHalfAway (v); }
 
     int32 displayMode;
     float defaultValue;
-    float lastValue = -1.0e20f;
     int32 numSteps;
     float rangeStart = 0.0f;
     float rangeEnd = 1.0f;
@@ -105,6 +80,11 @@ public:
     String unitLabel;
 
 private:
+    // The frequency text shows the period below this rate: tenths of a
+    // second, whole seconds from this period on.
+    static constexpr double periodShownBelowHz = 0.3;
+    static constexpr double wholeSecondsFrom = 9.95;
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (AudioParameterFloatBrantix)
 };
 

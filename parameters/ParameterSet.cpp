@@ -1,114 +1,103 @@
 #include "parameters/ParameterSet.h"
 
-#include <algorithm>
+#include <stdexcept>
 
 namespace brantix
 {
 
-namespace
+std::unique_ptr<juce::RangedAudioParameter> makeParameter (const ParameterSpec& spec)
 {
-template <size_t N>
-std::vector<std::string> texts (const std::array<std::string_view, N>& entries)
-{
-    return { entries.begin(), entries.end() };
-}
+    using Param = ParameterSet::Param;
+    const juce::String id (spec.id), name (spec.name);
 
-// The texts of the grid points past a list's entries: `first` for the first
-// of them, then `rest` up to the last point.
-std::vector<std::string> unlisted (size_t entries, int steps, std::vector<std::string> first, std::string_view rest)
-{
-    const size_t points = steps > 0 ? (size_t) steps : 0;
-    const size_t count = points > entries ? points - entries : 0;
-    first.resize (std::min (first.size(), count));
-    first.resize (count, std::string (rest));
-    return first;
-}
-} // namespace
+    switch (spec.kind)
+    {
+        case ParameterKind::continuous:
+            return std::make_unique<Param> (id, name, spec.start, spec.end, spec.defaultValue, (int) spec.display,
+                                            spec.steps, spec.unit);
 
-std::vector<std::string> slopeNames() { return texts (slopeTexts); }
-std::vector<std::string> filterTypeNames() { return texts (filterTypeTexts); }
-std::vector<std::string> lfoShapeNames() { return texts (lfoShapeTexts); }
-std::vector<std::string> syncTypeNames() { return texts (syncTypeTexts); }
-std::vector<std::string> noteValueNames() { return texts (noteValueTexts); }
-std::vector<std::string> offsetUnitNames() { return texts (offsetUnitTexts); }
+        case ParameterKind::choice:
+        {
+            auto list = std::make_unique<Param> (id, name, choiceIndex (spec.defaultValue, spec.steps), spec.entries,
+                                                 spec.steps);
+            list->unlistedTexts = spec.unlistedTexts;
+            return list;
+        }
+
+        case ParameterKind::toggle:
+            return std::make_unique<juce::AudioParameterBool> (juce::ParameterID { id, 0 }, name,
+                                                               spec.defaultValue >= 0.5f);
+    }
+    return nullptr;
+}
 
 void ParameterSet::createParameters (juce::AudioProcessor& processor)
 {
-    using Mode = juce::AudioParameterFloatBrantix::DisplayMode;
-    using juce::String;
+    const auto& table = parameterTable();
+    if (table.size() != (size_t) numParameters)
+        throw std::logic_error ("the parameter table does not hold every parameter");
 
-    const auto slopes = slopeNames();
-    const auto filterTypes = filterTypeNames();
-    const auto shapes = lfoShapeNames();
-    const auto syncTypes = syncTypeNames();
-    const auto offsetUnits = offsetUnitNames();
-    noteLengthNames = noteValueNames();
-
-    const auto add = [&processor] (auto* parameter)
+    std::vector<juce::AudioProcessorParameter*> created;
+    for (const auto& spec : table)
     {
-        processor.addParameter (parameter);
+        auto parameter = makeParameter (spec);
+        created.push_back (parameter.get());
+        processor.addParameter (parameter.release());
+    }
+
+    const auto at = [&created] (const std::string& id)
+    {
+        const int index = parameterIndex (id);
+        if (index < 0)
+            throw std::logic_error ("no parameter " + id + " in the parameter table");
+        return created[(size_t) index];
+    };
+    const auto param = [&at] (const std::string& id)
+    {
+        auto* parameter = dynamic_cast<Param*> (at (id));
+        if (parameter == nullptr)
+            throw std::logic_error ("no parameter " + id + " of the parameter class");
         return parameter;
     };
 
-    const auto continuous = [&add] (const String& id, const String& name, float start, float end, float def,
-                                    Mode mode, int steps)
-    { return add (new Param (id, name, start, end, def, mode, steps, {})); };
-
-    const auto choice = [&add] (const String& id, const String& name, int defaultIndex,
-                                const std::vector<std::string>& entries, int steps, std::string_view unlistedText,
-                                std::vector<std::string> firstUnlisted = {})
-    {
-        auto* parameter = new Param (id, name, defaultIndex, entries, steps);
-        parameter->unlistedTexts = unlisted (entries.size(), steps, std::move (firstUnlisted), unlistedText);
-        return add (parameter);
-    };
-
-    hpFreq = continuous ("hp_freq", "Highpass frequency", 5.0f, 40000.0f, 0.0f, Mode::Frequency, 10000);
-    hpReso = continuous ("hp_reso", "Highpass resonance", 0.0f, 100.0f, 0.0f, Mode::Percent, 1000);
-    hpMode = choice ("hp_mode", "Highpass mode", (int) Slope::db12, slopes, slopeSteps, slopeUnlistedText);
-    lpFreq = continuous ("lp_freq", "Lowpass frequency", 5.0f, 40000.0f, 1.0f, Mode::Frequency, 10000);
-    lpReso = continuous ("lp_reso", "Lowpass resonance", 0.0f, 100.0f, 0.0f, Mode::Percent, 1000);
-    lpMode = choice ("lp_mode", "Lowpass mode", (int) Slope::db12, slopes, slopeSteps, slopeUnlistedText);
-    link = add (new juce::AudioParameterBool (juce::ParameterID { "link", 0 }, "Link frequencies", false));
-    inertia = continuous ("inertia", "Inertia", 0.0f, 100.0f, 0.05f, Mode::Percent, 1000);
+    hpFreq = param ("hp_freq");
+    hpReso = param ("hp_reso");
+    hpMode = param ("hp_mode");
+    lpFreq = param ("lp_freq");
+    lpReso = param ("lp_reso");
+    lpMode = param ("lp_mode");
+    link = dynamic_cast<juce::AudioParameterBool*> (at ("link"));
+    inertia = param ("inertia");
 
     for (size_t i = 0; i < numLfos; ++i)
     {
-        const String n ((int) i + 1);
-        const String m ((int) ((i + 1) % numLfos) + 1);
-        const String id = "lfo" + n;
-        const String name = "LFO " + n;
-
-        lfoSpeed[i] = continuous (id + "_speed", name + " speed", 0.2f, 20.0f, 0.5f, Mode::Frequency, 1000);
-        lfoMode[i] = choice (id + "_mode", name + " mode", 0, noteLengthNames, (int) noteLengthNames.size(), {});
-        lfoPhase[i] = continuous (id + "_phase", name + " phase", -50.0f, 50.0f, 0.5f, Mode::Bipolar, 1000);
-        lfoShape[i] = choice (id + "_shape", name + " shape", (int) LfoShape::triangle, shapes, lfoShapeSteps,
-                              lfoShapeUnlistedText, texts (lfoShapeBarLockedTexts));
-        lfoCurve[i] = continuous (id + "_curve", name + " curve", -100.0f, 100.0f, 0.5f, Mode::Bipolar, 2000);
-        lfoSync[i] = choice (id + "_sync", name + " sync type", (int) SyncType::time, syncTypes, syncTypeSteps,
-                             syncTypeUnlistedText);
-        lfoToHpFreq[i] = continuous (id + "T_hpf", name + " > HP freq", -100.0f, 100.0f, 0.5f, Mode::Bipolar, 2000);
-        lfoToLpFreq[i] = continuous (id + "T_lpf", name + " > LP freq", -100.0f, 100.0f, 0.5f, Mode::Bipolar, 2000);
-        lfoToHpReso[i] = continuous (id + "T_hpr", name + " > HP reso", -100.0f, 100.0f, 0.5f, Mode::Bipolar, 2000);
-        lfoToLpReso[i] = continuous (id + "T_lpr", name + " > LP reso", -100.0f, 100.0f, 0.5f, Mode::Bipolar, 2000);
-        lfoToNextLfo[i] = continuous (id + "T_lfo" + m, name + " > LFO " + m, -100.0f, 100.0f, 0.5f, Mode::Bipolar,
-                                      2000);
+        const auto id = "lfo" + std::to_string (i + 1);
+        const auto next = std::to_string ((i + 1) % numLfos + 1);
+        lfoSpeed[i] = param (id + "_speed");
+        lfoMode[i] = param (id + "_mode");
+        lfoPhase[i] = param (id + "_phase");
+        lfoShape[i] = param (id + "_shape");
+        lfoCurve[i] = param (id + "_curve");
+        lfoSync[i] = param (id + "_sync");
+        lfoToHpFreq[i] = param (id + "T_hpf");
+        lfoToLpFreq[i] = param (id + "T_lpf");
+        lfoToHpReso[i] = param (id + "T_hpr");
+        lfoToLpReso[i] = param (id + "T_lpr");
+        lfoToNextLfo[i] = param (id + "T_lfo" + next);
     }
+    noteLengthNames = lfoMode[0]->choices;
 
-    filtMode = choice ("filtmode", "Filter mode", (int) FilterType::butterworth, filterTypes, filterTypeSteps,
-                       filterTypeUnlistedText);
-    seqOffset = continuous ("seq_offs", "Sequencer offset", seqOffsetStart, seqOffsetEnd, 0.5f, Mode::Bipolar, 1000000);
-    seqUnit = choice ("seq_unit", "Offset unit", 0, offsetUnits, offsetUnitSteps, offsetUnitUnlistedText);
-    seqRandomHp = continuous ("srnd_hpf", "HP random amount", 0.0f, 100.0f, 0.5f, Mode::Percent, 10000);
-    seqRandomLp = continuous ("srnd_lpf", "LP random amount", 0.0f, 100.0f, 0.5f, Mode::Percent, 10000);
+    filtMode = param ("filtmode");
+    seqOffset = param ("seq_offs");
+    seqUnit = param ("seq_unit");
+    seqRandomHp = param ("srnd_hpf");
+    seqRandomLp = param ("srnd_lpf");
 
     for (size_t i = 0; i < numSequencerSteps; ++i)
     {
-        const String n ((int) i + 1);
-        seqToHpFreq[i] = continuous ("seq" + n + "_hpf", "SEQ " + n + " > HP freq", -100.0f, 100.0f, 0.5f,
-                                     Mode::Bipolar, 20000);
-        seqToLpFreq[i] = continuous ("seq" + n + "_lpf", "SEQ " + n + " > LP freq", -100.0f, 100.0f, 0.5f,
-                                     Mode::Bipolar, 20000);
+        const auto n = std::to_string (i + 1);
+        seqToHpFreq[i] = param ("seq" + n + "_hpf");
+        seqToLpFreq[i] = param ("seq" + n + "_lpf");
     }
 }
 

@@ -2,8 +2,10 @@
 
 #include "engine/Modes.h"
 #include "parameters/AudioParameterFloatBrantix.h"
+#include "parameters/ParameterTable.h"
 
 #include <array>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -12,13 +14,9 @@ namespace brantix
 inline constexpr size_t numSequencerSteps = (size_t) numSteps;
 inline constexpr int numParameters = 99;
 
-// The entry texts of the choice parameters, in entry order.
-std::vector<std::string> slopeNames();
-std::vector<std::string> filterTypeNames();
-std::vector<std::string> lfoShapeNames();
-std::vector<std::string> syncTypeNames();
-std::vector<std::string> noteValueNames();
-std::vector<std::string> offsetUnitNames();
+// The framework's parameter for a table entry: the parameter class, or for
+// the switch the framework's two-state parameter.
+std::unique_ptr<juce::RangedAudioParameter> makeParameter (const ParameterSpec& spec);
 
 // Typed references to every parameter, by role; the framework owns the objects.
 // LFO arrays are indexed by LFO number - 1, sequencer arrays by step number - 1.
@@ -28,8 +26,9 @@ struct ParameterSet
     template <size_t N>
     using Family = std::array<Param*, N>;
 
-    // Creates the 99 parameters and registers them with the processor in
-    // host order. Call once, from the processor's constructor.
+    // Creates the 99 parameters of the parameter table and registers them
+    // with the processor in host order. Call once, from the processor's
+    // constructor.
     void createParameters (juce::AudioProcessor& processor);
 
     // The engine's note-length names; each LFO mode parameter holds a copy.

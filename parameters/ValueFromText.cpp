@@ -82,9 +82,6 @@ std::optional<double> logPosition (double d, double s, double e)
         return 0.0;
     return (std::log (d) - std::log (s)) / (std::log (e) - std::log (s));
 }
-
-// Below this the frequency display shows the period instead.
-constexpr double periodShownBelowHz = 0.3;
 } // namespace
 
 std::optional<float> AudioParameterFloatBrantix::valueForText (const std::string& text) const
@@ -128,10 +125,6 @@ std::optional<float> AudioParameterFloatBrantix::valueForText (const std::string
         return found;
     }
 
-    const bool hasOff = displayMode == CubicAmount || displayMode == GainDb10 || displayMode == GainDb18;
-    if (hasOff && typed == "off")
-        return 0.0f;
-
     const auto quantity = splitQuantity (typed);
     if (! quantity)
         return {};
@@ -150,17 +143,6 @@ std::optional<float> AudioParameterFloatBrantix::valueForText (const std::string
                 x = v / 100.0;
             break;
 
-        case CubicAmount:
-            if (plain && e != s)
-                x = std::cbrt (std::max (0.0, (v - s) / (e - s)));
-            break;
-
-        case GainDb10:
-        case GainDb18:
-            if (plain || unit == "db")
-                x = std::cbrt (std::pow (10.0, v / 20.0) / (displayMode == GainDb10 ? 3.162278 : 8.0));
-            break;
-
         case Frequency:
             if (plain)
                 x = logPosition (v, s, e);
@@ -168,53 +150,23 @@ std::optional<float> AudioParameterFloatBrantix::valueForText (const std::string
                 x = logPosition (v * 1000.0, s, e);
             else if (const auto seconds = secondsPerUnit (unit); seconds && v > 0.0)
             {
-                // A period. Slow rates show it truncated to whole units; when the
-                // typed span starts among rates shown in Hz, aim inside the part
-                // of it that is shown as this span.
+                // A period. Periods are shown rounded and only below
+                // periodShownBelowHz: when the typed text also stands for
+                // rates shown in Hz ("3.3 sec" for 3.25 to 3.35 s), aim at
+                // the part of it that is shown as this text.
                 double period = v * *seconds;
                 const double shortestShown = 1.0 / periodShownBelowHz;
-                const double spanEnd = (std::floor (v) + 1.0) * *seconds;
-                if (period < shortestShown && shortestShown < spanEnd)
-                    period = 0.5 * (shortestShown + spanEnd);
+                const double textEnd = period + (period < wholeSecondsFrom ? 0.05 : 0.5);
+                if (period < shortestShown && shortestShown < textEnd)
+                    period = 0.5 * (shortestShown + textEnd);
                 x = logPosition (1.0 / period, s, e);
             }
-            break;
-
-        case LogValue:
-            if (plain)
-                x = logPosition (v, s, e);
-            break;
-
-        case TimeSpan:
-            if (plain)
-                x = logPosition (v, s, e);
-            else if (const auto seconds = secondsPerUnit (unit))
-                x = logPosition (v * *seconds, s, e);
-            break;
-
-        case Signed15:
-            if (plain)
-                x = v / 15.0;
-            break;
-
-        case Octaves:
-            if (plain)
-                x = std::sqrt (std::max (0.0, (v - 0.1) / 4.9));
             break;
 
         case Bipolar:
             if (plain && e != s)
                 x = (v - s) / (e - s);
             break;
-
-        case Ratio:
-        {
-            const double a = s != 0.0 ? 1.0 / s : 0.0;
-            const double b = e != 0.0 ? 1.0 / e : 0.0;
-            if (plain && v > 0.0 && a != b)
-                x = std::pow (std::max (0.0, (1.0 / v - a) / (b - a)), 2.0);
-            break;
-        }
 
         default:
             if (plain)
@@ -228,8 +180,7 @@ std::optional<float> AudioParameterFloatBrantix::valueForText (const std::string
     const auto result = (float) std::clamp (*x, 0.0, 1.0);
 
     // Single precision can put the exact inverse just past the edge of a
-    // rounded or truncated text ("59 sec" for "1 minute"); a nearby value
-    // that shows the typed text wins.
+    // rounded text; a nearby value that shows the typed text wins.
     const auto shows = [&] (float candidate)
     {
         const auto shown = canonical (getTextForValue (candidate));

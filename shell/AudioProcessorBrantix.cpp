@@ -1,7 +1,6 @@
 #include "shell/AudioProcessorBrantix.h"
 
 #include <cmath>
-#include <limits>
 
 namespace juce
 {
@@ -18,8 +17,6 @@ void AudioProcessorBrantix::prepareToPlay (double, int maximumExpectedSamplesPer
     maxBlockSize = maximumExpectedSamplesPerBlock;
     requestRefresh();
 }
-
-void AudioProcessorBrantix::beginBlock (AudioBuffer<float>&, int) {}
 
 void AudioProcessorBrantix::setSetting (const String& key, const String& value)
 {
@@ -98,11 +95,6 @@ void AudioProcessorBrantix::processBlock (AudioBuffer<float>& buffer, MidiBuffer
         processFrames (channels, (int) up.getNumSamples(), jmin (ins, numUp), jmin (outs, numUp));
         oversampler->processSamplesDown (sub);
     }
-}
-
-void AudioProcessorBrantix::processFrames (float* const* channels, int numFrames, int ins, int outs)
-{
-    runFrames (*this, channels, numFrames, ins, outs);
 }
 
 } // namespace juce

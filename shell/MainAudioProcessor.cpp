@@ -18,9 +18,8 @@ MainAudioProcessor::MainAudioProcessor()
     : AudioProcessorBrantix (BusesProperties()
                                  .withInput ("Input", juce::AudioChannelSet::stereo(), true)
                                  .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
-      feed (created (*this, *this), *this, [this] { requestRefresh(); })
+      feed (created (*this, *this), *this, engine)
 {
-    requestRefresh();
 }
 
 MainAudioProcessor::~MainAudioProcessor() = default;
@@ -30,7 +29,7 @@ const juce::String MainAudioProcessor::getName() const
     return brantix::productName;
 }
 
-// The engine reads the rate itself at its next refresh; nothing else to prepare.
+// The engine reads the rate itself at its next update; nothing else to prepare.
 void MainAudioProcessor::prepareToPlay (double, int)
 {
     requestRefresh();
@@ -46,7 +45,10 @@ void MainAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
 
 void MainAudioProcessor::beginBlock (juce::AudioBuffer<float>&, int framesToProcess)
 {
-    brantix::TransportReport report;
+    brantix::BlockContext context;
+    context.hostRate = getSampleRate();
+    context.oversampling = oversamplingFactor;
+    auto& report = context.transport;
     if (auto* host = getPlayHead())
     {
         if (const auto position = host->getPosition())
@@ -62,31 +64,21 @@ void MainAudioProcessor::beginBlock (juce::AudioBuffer<float>&, int framesToProc
             }
         }
     }
-
-    double rate = getSampleRate();
-    if (! brantix::isPlausibleRate (rate))
-        rate = engineSampleRate.load (std::memory_order_relaxed);
-
-    engine.beginBlock (framesToProcess, report, (double) oversamplingFactor * rate);
+    engine.beginBlock (context, framesToProcess);
 }
 
-void MainAudioProcessor::updateEngine()
+void MainAudioProcessor::processFrames (float* const* channels, int numFrames, int ins, int outs)
 {
-    // Implausible host rates keep the last good one.
-    const double hostRate = getSampleRate();
-    if (brantix::isPlausibleRate (hostRate))
-        engineSampleRate.store (hostRate, std::memory_order_relaxed);
-    engine.prepare ((double) oversamplingFactor * engineSampleRate.load (std::memory_order_relaxed));
+    if (outs >= 2 && ins >= 2)
+    {
+        engine.run (channels[0], channels[1], numFrames);
+        return;
+    }
 
-    // Every setting is read again after a change and at every periodic
-    // refresh, which also catches writes nobody announced.
-    const bool periodic = samplesSinceRefresh == 0;
-    if (periodic)
-        feed.reloadAll();
-    const bool all = periodic || feed.takeSettingsChange();
-
-    if (engine.update (feed.valuesForUpdate (all), all))
-        requestRefresh();
+    // Mono input: both lanes carry the left channel, so both outputs are the left one.
+    engine.run (channels[0], nullptr, numFrames);
+    if (outs >= 2)
+        std::copy (channels[0], channels[0] + numFrames, channels[1]);
 }
 
 void MainAudioProcessor::setCurrentProgram (int)
@@ -146,24 +138,12 @@ bool MainAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) con
 
 brantix::EngineDisplay MainAudioProcessor::getDisplay() const noexcept
 {
-    auto display = engine.display();
-
-    double rate = getSampleRate();
-    if (! brantix::isPlausibleRate (rate))
-        rate = engineSampleRate.load (std::memory_order_relaxed);
-    const bool recent = (double) samplesSinceReset.load (std::memory_order_relaxed)
-                        < oversamplingFactor * rate * (double) 0.2f;
-    for (size_t r = 0; r < (size_t) brantix::numSteps; ++r)
-        display.stepLamps[r] = recent && display.stepLamps[r];
-
-    display.busy = refreshRequested.load (std::memory_order_relaxed);
-    return display;
+    return engine.display();
 }
 
-void MainAudioProcessor::request (const brantix::EditorRequest& editorRequest) noexcept
+void MainAudioProcessor::request (const EditorRequest& editorRequest) noexcept
 {
     engine.requestLfoRestart (editorRequest.restartLfo);
-    requestRefresh();
 }
 
 juce::AudioProcessorEditor* MainAudioProcessor::createEditor()

@@ -5,11 +5,16 @@
 #include "shell/AudioProcessorBrantix.h"
 #include "shell/ParameterFeed.h"
 
-#include <typeinfo>
+// The one thing the editor asks of the engine: served before the next frame,
+// together with a refresh of the engine's control state.
+struct EditorRequest
+{
+    int restartLfo = -1;  // an LFO (0..5) to restart from phase 0, or -1
+};
 
 // The product's processor: its identity towards the host, its parameters and
-// the engine it drives frame by frame. Data flows one way: parameters reach
-// the engine as plain numbers, the engine's display record reaches the editor.
+// the engine it hands every block to. Data flows one way: parameters reach
+// the engine in its own units, the engine's display record reaches the editor.
 class MainAudioProcessor : public juce::AudioProcessorBrantix,
                            public brantix::ParameterSet
 {
@@ -43,41 +48,19 @@ public:
     void setStateInformation (const void* data, int sizeInBytes) override;
 
     void beginBlock (juce::AudioBuffer<float>& buffer, int framesToProcess) override;
-    void updateEngine() override;
-
-    juce::StereoSample processStereoSample (juce::StereoSample input) override
-    {
-        // The four glide targets are watched here; the first change found
-        // refreshes before the next frame, the others on later frames.
-        if (const auto* targets = feed.writtenGlideTargets())
-        {
-            if (engine.glideTargetMoved (*targets))
-            {
-                feed.lookAgain();
-                requestRefresh();
-            }
-        }
-
-        engine.processFrame (input.left, input.right);
-        return input;
-    }
+    void processFrames (float* const* channels, int numFrames, int ins, int outs) override;
+    void requestRefresh() noexcept override { engine.requestRefresh(); }
 
     // What the editor shows of the engine. Message thread.
     brantix::EngineDisplay getDisplay() const noexcept;
 
     // The editor's requests to the engine. Any thread; served at the next
     // control update, before the next frame.
-    void request (const brantix::EditorRequest& request) noexcept;
+    void request (const EditorRequest& request) noexcept;
 
     // The LFOs (bit k: LFO k) whose restart the editor asked for and the
     // engine has not served yet.
     std::uint32_t pendingLfoRestarts() const noexcept { return engine.pendingLfoRestarts(); }
-
-    // The engine, read-only (tests and benchmarks).
-    const brantix::Engine& getEngine() const noexcept { return engine; }
-
-    // Reproducible random walks (tests): LFO k draws from `seed + k`.
-    void seedRandomWalks (std::uint32_t seed) noexcept { engine.seedLfos (seed); }
 
     // Presets, message thread. Loading one is a single edit for hosts that
     // record gestures: every parameter's gesture opens, the values change
@@ -97,33 +80,9 @@ public:
     static constexpr float noLinkOffset = -100.0f;
     float linkOffset = noLinkOffset;
 
-protected:
-    // The product's own type runs its per-frame operations inlined; a
-    // subclass that may override them (tests) gets them called virtually.
-    void processFrames (float* const* channels, int numFrames, int ins, int outs) override
-    {
-        if (typeid (*this) == typeid (MainAudioProcessor))
-            processFramesDirectly (channels, numFrames, ins, outs);
-        else
-            runFrames (*this, channels, numFrames, ins, outs);
-    }
-
-    // The frame loop with this class's own operations, whatever the object's type.
-    void processFramesDirectly (float* const* channels, int numFrames, int ins, int outs)
-    {
-        struct Direct
-        {
-            MainAudioProcessor& processor;
-            void updateEngine() { processor.MainAudioProcessor::updateEngine(); }
-            juce::StereoSample processStereoSample (juce::StereoSample input)
-            {
-                return processor.MainAudioProcessor::processStereoSample (input);
-            }
-        } direct { *this };
-        runFrames (direct, channels, numFrames, ins, outs);
-    }
-
 private:
+    friend struct brantix::EngineProbe;
+
     brantix::Engine engine;
     ParameterFeed feed;
 

@@ -1,58 +1,26 @@
 #include "shell/ParameterFeed.h"
 
-ParameterFeed::ParameterFeed (brantix::ParameterSet& set, juce::AudioProcessor& processor,
-                              std::function<void()> refresh)
-    : requestRefresh (std::move (refresh))
+#include "parameters/EngineUnits.h"
+
+ParameterFeed::ParameterFeed (brantix::ParameterSet& set, juce::AudioProcessor& processor, brantix::Engine& target)
+    : parameters (set), engine (target)
 {
-    const auto& parameters = processor.getParameters();
-    bindings.resize ((size_t) parameters.size());
-    latest = std::vector<std::atomic<float>> ((size_t) parameters.size());
-
-    const auto bind = [this] (juce::AudioParameterFloatBrantix* parameter, float& field, bool glide = false)
-    {
-        const auto index = (size_t) parameter->getParameterIndex();
-        bindings[index] = { parameter, &field, glide };
-    };
-
-    auto& v = values;
-    bind (set.hpFreq, v.hpFreq, true);
-    bind (set.lpFreq, v.lpFreq, true);
-    bind (set.hpReso, v.hpReso, true);
-    bind (set.lpReso, v.lpReso, true);
-    glideIndexes = { set.hpFreq->getParameterIndex(), set.lpFreq->getParameterIndex(),
-                     set.hpReso->getParameterIndex(), set.lpReso->getParameterIndex() };
-
-    bind (set.hpMode, v.hpMode);
-    bind (set.lpMode, v.lpMode);
-    bind (set.filtMode, v.filterType);
-    bind (set.seqOffset, v.seqOffset);
-
-    for (size_t i = 0; i < brantix::numSequencerSteps; ++i)
-    {
-        bind (set.seqToHpFreq[i], v.stepToHpFreq[i]);
-        bind (set.seqToLpFreq[i], v.stepToLpFreq[i]);
-    }
-
-    for (size_t i = 0; i < (size_t) brantix::numLfos; ++i)
-    {
-        auto& lfo = v.lfos[i];
-        bind (set.lfoSpeed[i], lfo.speed);
-        bind (set.lfoMode[i], lfo.noteValue);
-        bind (set.lfoPhase[i], lfo.phase);
-        bind (set.lfoShape[i], lfo.shape);
-        bind (set.lfoCurve[i], lfo.curve);
-        bind (set.lfoSync[i], lfo.sync);
-        bind (set.lfoToHpFreq[i], lfo.toHpFreq);
-        bind (set.lfoToLpFreq[i], lfo.toLpFreq);
-        bind (set.lfoToHpReso[i], lfo.toHpReso);
-        bind (set.lfoToLpReso[i], lfo.toLpReso);
-        bind (set.lfoToNextLfo[i], lfo.toNextLfo);
-    }
+    const auto& all = processor.getParameters();
+    bindings.resize ((size_t) all.size());
+    latest = std::vector<std::atomic<float>> ((size_t) all.size());
 
     // The link switch, the inertia, the offset unit and the random amounts
     // are the editor's: the engine never reads them.
-    reloadAll();
-    valuesForUpdate (true);
+    const auto& table = brantix::parameterTable();
+    for (auto* parameter : all)
+        if (auto* read = dynamic_cast<juce::AudioParameterFloatBrantix*> (parameter))
+            if (table[(size_t) read->getParameterIndex()].engineUnit != brantix::EngineUnit::none)
+                bindings[(size_t) read->getParameterIndex()] = { read, false };
+    for (auto* parameter : { set.hpFreq, set.lpFreq, set.hpReso, set.lpReso })
+        bindings[(size_t) parameter->getParameterIndex()].glide = true;
+
+    copyLatest();
+    engine.connect (*this);
     for (auto& binding : bindings)
         if (binding.parameter != nullptr)
             binding.parameter->addListener (this);
@@ -65,28 +33,41 @@ ParameterFeed::~ParameterFeed()
             binding.parameter->removeListener (this);
 }
 
-void ParameterFeed::reloadAll() noexcept
+void ParameterFeed::copyLatest() noexcept
 {
     for (size_t i = 0; i < bindings.size(); ++i)
         if (bindings[i].parameter != nullptr)
             latest[i].store (bindings[i].parameter->get(), std::memory_order_relaxed);
+}
 
-    settingsChanged.store (true, std::memory_order_release);
-    glideWritten.store (true, std::memory_order_release);
+void ParameterFeed::reloadAll() noexcept
+{
+    copyLatest();
+    engine.glideTargetWritten();
+    engine.settingsWritten();
 }
 
 brantix::EngineParameters ParameterFeed::snapshot() const noexcept
 {
-    // Each binding's field lies at the same place in any copy of the values.
-    brantix::EngineParameters copy;
-    const auto* base = reinterpret_cast<const char*> (&values);
-    for (const auto& binding : bindings)
-        if (binding.parameter != nullptr && binding.field != nullptr)
-        {
-            const auto offset = reinterpret_cast<const char*> (binding.field) - base;
-            *reinterpret_cast<float*> (reinterpret_cast<char*> (&copy) + offset) = binding.parameter->get();
-        }
-    return copy;
+    return brantix::toEngineUnits (parameters, [] (const juce::AudioParameterFloatBrantix& p) { return p.get(); });
+}
+
+void ParameterFeed::readAll (brantix::EngineParameters& into, bool fromScratch) noexcept
+{
+    if (fromScratch)
+        copyLatest();
+    into = brantix::toEngineUnits (parameters, [this] (const juce::AudioParameterFloatBrantix& p)
+                                   { return latest[(size_t) p.getParameterIndex()].load (std::memory_order_relaxed); });
+}
+
+void ParameterFeed::readGlideTargets (brantix::EngineParameters& into) noexcept
+{
+    const auto value = [this] (const juce::AudioParameterFloatBrantix* p)
+    { return latest[(size_t) p->getParameterIndex()].load (std::memory_order_relaxed); };
+    into.hpFreq = value (parameters.hpFreq);
+    into.lpFreq = value (parameters.lpFreq);
+    into.hpReso = value (parameters.hpReso);
+    into.lpReso = value (parameters.lpReso);
 }
 
 void ParameterFeed::parameterValueChanged (int index, float)
@@ -99,32 +80,7 @@ void ParameterFeed::parameterValueChanged (int index, float)
     latest[i].store (bindings[i].parameter->get(), std::memory_order_relaxed);
 
     if (bindings[i].glide)
-    {
-        glideWritten.store (true, std::memory_order_release);
-        return;
-    }
-
-    settingsChanged.store (true, std::memory_order_release);
-    requestRefresh();
-}
-
-void ParameterFeed::copyGlideTargets() noexcept
-{
-    for (const int index : glideIndexes)
-        *bindings[(size_t) index].field = latest[(size_t) index].load (std::memory_order_relaxed);
-}
-
-const brantix::EngineParameters& ParameterFeed::valuesForUpdate (bool all) noexcept
-{
-    if (all)
-    {
-        for (size_t i = 0; i < bindings.size(); ++i)
-            if (bindings[i].field != nullptr)
-                *bindings[i].field = latest[i].load (std::memory_order_relaxed);
-    }
+        engine.glideTargetWritten();
     else
-    {
-        copyGlideTargets();
-    }
-    return values;
+        engine.settingsWritten();
 }

@@ -4,7 +4,7 @@ FrequencerColumn::FrequencerColumn (const brantix::ParameterSet& parameters)
     : offsetParameter (parameters.seqOffset)
 {
     addCaption (titleLabel, "FREQUENCER");
-    addCaption (offsetCaption, "Offset (bars)");
+    addCaption (offsetCaption, "Offset (beats)");
 
     offsetEditor.setText ({}, false);
     offsetEditor.setMultiLine (false, false);

@@ -1,5 +1,7 @@
 #include "ui/LfoColumn.h"
 
+#include "ui/EditorModes.h"
+
 #include <cmath>
 
 namespace

@@ -2,6 +2,7 @@
 
 #include "shell/MainAudioProcessor.h"
 #include "shell/ProductInfo.h"
+#include "ui/EditorModes.h"
 
 #include <algorithm>
 #include <cmath>
@@ -287,7 +288,7 @@ void MainAudioProcessorEditor::sliderValueChanged (juce::Slider* slider)
     parameter->setValueNotifyingHost (v);
 
     // A new sync type restarts its LFO from phase 0.
-    brantix::EditorRequest request;
+    EditorRequest request;
     for (int k = 0; k < brantix::numLfos; ++k)
         if (parameter == mainProcessor.lfoSync[(size_t) k])
         {

@@ -49,7 +49,7 @@ MODULATION = {
     "lp_mode": 3 / 9,     # 24 dB/oct
     "lp_freq": 0.5,
     "lfo1T_lpf": 1.0,     # the LFO's full depth on the lowpass cutoff
-    "lfo1_speed": 0.7,    # about 5 Hz
+    "lfo1_speed": 0.7,    # about 2.5 Hz
 }
 TEMPO = 120               # a new session's tempo
 # From here on the instance inside Ardour (which ran before the transport

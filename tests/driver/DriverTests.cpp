@@ -4,6 +4,8 @@
 
 #include "DriverTestSupport.h"
 
+#include "tests/support/EngineProbe.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -15,24 +17,31 @@ namespace
 {
 
 using namespace driver_test;
+using brantix::EngineProbe;
+using brantix::Glides;
 
-// Records the frame index of every control update.
+// Records the frame index of every control update: hands the engine one
+// frame at a time and looks at its update count after each.
 struct ProbeProcessor : MainAudioProcessor
 {
     ProbeProcessor() { updateFrames.reserve (1 << 16); }
 
-    void updateEngine() override
+    void processFrames (float* const* channels, int numFrames, int ins, int outs) override
     {
-        updateFrames.push_back (frame);
-        MainAudioProcessor::updateEngine();
+        for (int i = 0; i < numFrames; ++i)
+        {
+            float* const frameChannels[] { channels[0] + i, outs > 1 ? channels[1] + i : nullptr };
+            const auto before = EngineProbe::updates (engine());
+            MainAudioProcessor::processFrames (frameChannels, 1, ins, outs);
+            if (EngineProbe::updates (engine()) != before)
+                updateFrames.push_back (frame);
+            ++frame;
+        }
     }
 
-    juce::StereoSample processStereoSample (juce::StereoSample input) override
-    {
-        const auto output = MainAudioProcessor::processStereoSample (input);
-        ++frame;
-        return output;
-    }
+    const brantix::Engine& engine() const { return EngineProbe::engine<MainAudioProcessor> (*this); }
+    const Glides& glides() const { return EngineProbe::glides (engine()); }
+    const brantix::FilterChain& chain() const { return EngineProbe::chain (engine()); }
 
     // Updates at or after frame `from`.
     std::vector<long> updatesFrom (long from) const
@@ -71,12 +80,11 @@ TEST (DriverGlide, FreshInstanceGlidesTheLowpassUpAndThenRests)
 {
     ProbeProcessor p;
     prepare (p, 48000.0);
-    const auto& state = p.getEngine().inspect();
 
     // One time constant (20 ms) in, the lowpass is about 63 % of the way up
     // from 5 Hz to its default of 40 kHz.
     silence (p, 960);
-    EXPECT_NEAR (state.lpFreqSmoother.current, 1.0f - std::exp (-1.0f), 0.01f);
+    EXPECT_NEAR (p.glides().current (Glides::lpFreq), 1.0f - std::exp (-1.0f), 0.01f);
 
     // 2^16 frames plus a little: the glide, then only the counter's wrap.
     silence (p, 66000 - 960);
@@ -87,9 +95,9 @@ TEST (DriverGlide, FreshInstanceGlidesTheLowpassUpAndThenRests)
     EXPECT_NEAR (seconds, 0.17, 0.005) << glide << " frames of per-frame updates";
     EXPECT_EQ (p.updatesFrom (glide), std::vector<long> { 65535 }) << "after the glide only the periodic refresh";
 
-    EXPECT_LE (std::abs (state.lpFreqSmoother.target - state.lpFreqSmoother.current), 0.0002f);
-    EXPECT_EQ (state.lpFreqSmoother.target, 1.0f);
-    EXPECT_EQ (state.hpFreqSmoother.current, 0.0f);
+    EXPECT_LE (std::abs (p.glides().target (Glides::lpFreq) - p.glides().current (Glides::lpFreq)), 0.0002f);
+    EXPECT_EQ (p.glides().target (Glides::lpFreq), 1.0f);
+    EXPECT_EQ (p.glides().current (Glides::hpFreq), 0.0f);
 }
 
 // The four parameters that glide are watched per frame.
@@ -111,7 +119,6 @@ TEST_P (WatchedAutomation, RefreshesAtTheNextFrameAndGlides)
     const auto c = GetParam();
     ProbeProcessor p;
     prepare (p, 48000.0);
-    const auto& state = p.getEngine().inspect();
     settle (p);
 
     auto& parameter = byId (p, c.id);
@@ -124,10 +131,10 @@ TEST_P (WatchedAutomation, RefreshesAtTheNextFrameAndGlides)
     EXPECT_LE (updates.front(), changedAt + 1);
 
     const std::string id = c.id;
-    const float target = id == "hp_freq"   ? state.hpFreqSmoother.target
-                         : id == "lp_freq" ? state.lpFreqSmoother.target
-                         : id == "hp_reso" ? state.hpResoSmoother.target
-                                           : state.lpResoSmoother.target;
+    const float target = id == "hp_freq"   ? p.glides().target (Glides::hpFreq)
+                         : id == "lp_freq" ? p.glides().target (Glides::lpFreq)
+                         : id == "hp_reso" ? p.glides().target (Glides::hpReso)
+                                           : p.glides().target (Glides::lpReso);
     EXPECT_EQ (target, c.value);
 
     // It keeps refreshing every frame while the follower glides.
@@ -162,7 +169,6 @@ TEST_P (UnwatchedAutomation, TakesEffectAtTheNextFrame)
     const auto c = GetParam();
     ProbeProcessor p;
     prepare (p, 48000.0);
-    const auto& state = p.getEngine().inspect();
     hostWrite (*p.hpFreq, positionOf (1000.0));
     hostWrite (*p.lpFreq, positionOf (1000.0));
     hostWrite (*p.hpMode, choice (c.hpSlopeBefore));
@@ -182,7 +188,7 @@ TEST_P (UnwatchedAutomation, TakesEffectAtTheNextFrame)
     EXPECT_EQ (p.updatesFrom (changedAt).front(), changedAt) << "the refresh comes before the next frame";
     // The switch crossfades over 10 ms (480 frames) from the next frame on.
     EXPECT_LT (after.left[0], 1.0f) << "the first frame after the change moves toward the new setting";
-    EXPECT_FALSE (state.crossfade.isActive()) << "the crossfade is over within the block";
+    EXPECT_FALSE (EngineProbe::fading (p.engine())) << "the crossfade is over within the block";
     const auto settled = render (p, dc, dc, 512);
     EXPECT_LT (std::abs (settled.left.back() - after.left.back()), 1e-3f) << "the new setting alone after the fade";
 }
@@ -200,7 +206,6 @@ TEST (SlopeSwitches, WritesEveryFrameGiveOneCrossfadeAtATime)
 {
     ProbeProcessor p;
     prepare (p, 48000.0);
-    const auto& state = p.getEngine().inspect();
     silence (p, 20000);
 
     const std::vector<float> frame (1, 0.25f);
@@ -210,14 +215,14 @@ TEST (SlopeSwitches, WritesEveryFrameGiveOneCrossfadeAtATime)
     {
         hostWrite (*p.lpMode, choice (1 + n % 4));
         render (p, frame, frame, 1);
-        fadesStarted += state.crossfade.isActive() && ! wasFading ? 1 : 0;
-        wasFading = state.crossfade.isActive();
+        fadesStarted += EngineProbe::fading (p.engine()) && ! wasFading ? 1 : 0;
+        wasFading = EngineProbe::fading (p.engine());
     }
     EXPECT_EQ (fadesStarted, 10) << "one 10 ms crossfade after the other";
 
     silence (p, 960);
-    EXPECT_FALSE (state.crossfade.isActive());
-    EXPECT_EQ (state.chain.lpOrder, 8) << "the last value written, \"48 dB/oct\", is in force";
+    EXPECT_FALSE (EngineProbe::fading (p.engine()));
+    EXPECT_EQ (p.chain().lpOrder, 8) << "the last value written, \"48 dB/oct\", is in force";
 }
 
 // Indexes without a filter type pass the audio untouched, whatever the
@@ -311,11 +316,10 @@ TEST (GrungeLadderMode, RawResonanceReachesTheLadderAtOnce)
 {
     ProbeProcessor p;
     prepare (p, 48000.0);
-    const auto& state = p.getEngine().inspect();
     hostWrite (*p.filtMode, choice (1));
     hostWrite (*p.hpFreq, positionOf (300.0));
     settle (p);
-    const float frozen = state.hpResoSmoother.current;
+    const float frozen = p.glides().current (Glides::hpReso);
 
     const long changedAt = p.frame;
     hostWrite (*p.hpReso, 0.8f);
@@ -324,13 +328,13 @@ TEST (GrungeLadderMode, RawResonanceReachesTheLadderAtOnce)
 
     const double hpDrive = (double) p.hpReso->get();
     const double lpDrive = (double) p.lpReso->get();
-    EXPECT_DOUBLE_EQ (state.chain.hpLadder.drive, 15.0 * std::pow (hpDrive, 4.0));
-    EXPECT_DOUBLE_EQ (state.chain.lpLadder.drive, 80.0 * std::pow (lpDrive, 4.0));
+    EXPECT_DOUBLE_EQ (p.chain().hpLadder.drive, 15.0 * std::pow (hpDrive, 4.0));
+    EXPECT_DOUBLE_EQ (p.chain().lpLadder.drive, 80.0 * std::pow (lpDrive, 4.0));
     EXPECT_LE (p.updatesFrom (changedAt).front(), changedAt + 1);
 
     silence (p, 3000);
-    EXPECT_EQ (state.hpResoSmoother.current, frozen) << "the resonance follower does not move in this mode";
-    EXPECT_EQ (state.hpResoSmoother.target, p.hpReso->get());
+    EXPECT_EQ (p.glides().current (Glides::hpReso), frozen) << "the resonance follower does not move in this mode";
+    EXPECT_EQ (p.glides().target (Glides::hpReso), p.hpReso->get());
     EXPECT_EQ (perFrameRun (p, changedAt + 1), p.frame - (changedAt + 1))
         << "the frozen follower is away from its target, so updates run every frame";
 }
@@ -361,7 +365,7 @@ TEST_P (ImplausibleRate, KeepsTheLastGoodRate)
     const auto expectedSecond = render (reference, inR, inL, 500);
 
     EXPECT_EQ (first.left, expectedFirst.left);
-    EXPECT_EQ (p.engineSampleRate.load(), 44100.0);
+    EXPECT_EQ (EngineProbe::engine (p).hostRate(), 44100.0);
     EXPECT_EQ (second.left, expectedSecond.left);
     EXPECT_EQ (second.right, expectedSecond.right);
 }

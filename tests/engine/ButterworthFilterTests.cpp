@@ -302,13 +302,13 @@ TEST (ButterworthFilter, FirstOrderStateIsNeverCleared)
         double l = x, r = x;
         filter.process (l, r);
     }
-    const double out = filter.firstOutLeft, in = filter.firstInLeft;
+    const double out = filter.firstOut.left, in = filter.firstIn.left;
     ASSERT_NE (out, 0.0);
     for (const std::uint32_t order : { 0u, 2u, 8u, 1u })
     {
         filter.setup (44100.0, 300.0, order, true);
-        EXPECT_EQ (filter.firstOutLeft, out) << order;
-        EXPECT_EQ (filter.firstInLeft, in) << order;
+        EXPECT_EQ (filter.firstOut.left, out) << order;
+        EXPECT_EQ (filter.firstIn.left, in) << order;
     }
 }
 

@@ -11,6 +11,7 @@
 
 namespace filter_test
 {
+using namespace brantix;
 
 constexpr double pi = 3.14159265358979323846;
 

@@ -162,8 +162,7 @@ TEST (GrungeLadder, OrderZeroPassesAndIdleStagesKeepTheirState)
         double l = x, r = -x;
         ladder.process (l, r);
     }
-    const auto left = ladder.stateLeft;
-    const auto right = ladder.stateRight;
+    const auto kept = ladder.state;
 
     ladder.setup (44100.0, 900.0, 2, true, 0.7);
     for (double x : input)
@@ -181,11 +180,10 @@ TEST (GrungeLadder, OrderZeroPassesAndIdleStagesKeepTheirState)
     ladder.setup (44100.0, 800.0, 8, false, 0.3);
     for (std::size_t i = 2; i < GrungeLadder::maxStages; ++i)
     {
-        EXPECT_EQ (ladder.stateLeft[i], left[i]) << i;
-        EXPECT_EQ (ladder.stateRight[i], right[i]) << i;
-        EXPECT_NE (left[i], 0.0);
+        EXPECT_EQ (ladder.state[i], kept[i]) << i;
+        EXPECT_NE (kept[i].left, 0.0);
     }
-    EXPECT_NE (ladder.stateLeft[0], left[0]);
+    EXPECT_NE (ladder.state[0].left, kept[0].left);
 }
 
 TEST (GrungeLadder, OddSetupsNeverPoisonTheState)

@@ -1,6 +1,7 @@
 // The LFO record on its own: waveforms, curve, rates.
 
 #include "engine/Lfo.h"
+#include "tests/support/EngineProbe.h"
 
 #include <gtest/gtest.h>
 
@@ -8,49 +9,49 @@
 
 namespace
 {
+using brantix::EngineProbe;
+using brantix::Lfo;
+using Shape = brantix::LfoShape;
 
 struct ShapeCase
 {
-    int shape;
+    Shape shape;
     float phase, phase2, phase3;
     float expected;
 };
 
-class LfoShape : public ::testing::TestWithParam<ShapeCase> {};
+class LfoShapes : public ::testing::TestWithParam<ShapeCase> {};
 
-TEST_P (LfoShape, RawOutputAtKnownPhases)
+TEST_P (LfoShapes, RawOutputAtKnownPhases)
 {
     const auto c = GetParam();
     Lfo lfo;
-    lfo.shape = c.shape;
-    lfo.phase = c.phase;
-    lfo.phase2 = c.phase2;
-    lfo.phase3 = c.phase3;
+    EngineProbe::setShape (lfo, c.shape);
+    EngineProbe::setPhases (lfo, c.phase, c.phase2, c.phase3);
     EXPECT_NEAR (lfo.getOutput(), c.expected, 1.0e-6f);
 }
 
-INSTANTIATE_TEST_SUITE_P (Table, LfoShape,
-                          ::testing::Values (ShapeCase { 0, 0.25f, 0, 0, 1.0f },       // sine
-                                             ShapeCase { 0, 0.75f, 0, 0, -1.0f },
-                                             ShapeCase { 0, 0.0f, 0, 0, 0.0f },
-                                             ShapeCase { 1, 0.0f, 0, 0, -1.0f },       // triangle
-                                             ShapeCase { 1, 0.25f, 0, 0, 0.0f },
-                                             ShapeCase { 1, 0.5f, 0, 0, 1.0f },
-                                             ShapeCase { 1, 0.875f, 0, 0, -0.5f },
-                                             ShapeCase { 2, 0.0f, 0, 0, 1.0f },        // saw
-                                             ShapeCase { 2, 0.75f, 0, 0, -0.5f },
-                                             ShapeCase { 3, 0.0f, 0, 0, -1.0f },       // square
-                                             ShapeCase { 3, 0.4999f, 0, 0, -1.0f },
-                                             ShapeCase { 3, 0.5f, 0, 0, 1.0f },
-                                             ShapeCase { 3, 0.99f, 0, 0, 1.0f },
-                                             ShapeCase { 4, 0.5f, 0.5f, 0.5f, 1.0f },  // random tri: mean of three
-                                             ShapeCase { 4, 0.5f, 0.0f, 0.25f, 0.0f },
-                                             ShapeCase { 6, 0.94f, 0, 0, -1.0f },      // spike: u = 1, the cycle start
-                                             ShapeCase { 9, 0.3f, 0, 0, 0.0f }));      // no such shape
+INSTANTIATE_TEST_SUITE_P (Table, LfoShapes,
+                          ::testing::Values (ShapeCase { Shape::sine, 0.25f, 0, 0, 1.0f },       // sine
+                                             ShapeCase { Shape::sine, 0.75f, 0, 0, -1.0f },
+                                             ShapeCase { Shape::sine, 0.0f, 0, 0, 0.0f },
+                                             ShapeCase { Shape::triangle, 0.0f, 0, 0, -1.0f },       // triangle
+                                             ShapeCase { Shape::triangle, 0.25f, 0, 0, 0.0f },
+                                             ShapeCase { Shape::triangle, 0.5f, 0, 0, 1.0f },
+                                             ShapeCase { Shape::triangle, 0.875f, 0, 0, -0.5f },
+                                             ShapeCase { Shape::saw, 0.0f, 0, 0, 1.0f },        // saw
+                                             ShapeCase { Shape::saw, 0.75f, 0, 0, -0.5f },
+                                             ShapeCase { Shape::square, 0.0f, 0, 0, -1.0f },       // square
+                                             ShapeCase { Shape::square, 0.4999f, 0, 0, -1.0f },
+                                             ShapeCase { Shape::square, 0.5f, 0, 0, 1.0f },
+                                             ShapeCase { Shape::square, 0.99f, 0, 0, 1.0f },
+                                             ShapeCase { Shape::randomTriangle, 0.5f, 0.5f, 0.5f, 1.0f },  // random tri: mean of three
+                                             ShapeCase { Shape::randomTriangle, 0.5f, 0.0f, 0.25f, 0.0f },
+                                             ShapeCase { Shape::barLocked, 0.94f, 0, 0, -1.0f }));    // spike: u = 1, the cycle start
 
 struct CurveCase
 {
-    float curve;       // the curve parameter's normalised value
+    float curve;       // -1..1
     float raw;         // triangle output before the curve
     float expected;
 };
@@ -61,55 +62,57 @@ TEST_P (LfoCurve, BendsTheOutput)
 {
     const auto c = GetParam();
     Lfo lfo;
-    lfo.shape = 1;
-    lfo.phase = (c.raw + 1.0f) * 0.25f;  // triangle's rising half
-    lfo.curvePower = 1.0f / std::exp ((2.0f * c.curve - 1.0f) * 1.7f);
+    EngineProbe::setShape (lfo, Shape::triangle);
+    const float phase = (c.raw + 1.0f) * 0.25f;  // triangle's rising half
+    EngineProbe::setPhases (lfo, phase, phase, phase);
+    lfo.setCurvePower (1.0f / std::exp (c.curve * 1.7f));
     EXPECT_NEAR (lfo.getOutput(), c.expected, 1.0e-3f);
 }
 
 INSTANTIATE_TEST_SUITE_P (Table, LfoCurve,
-                          ::testing::Values (CurveCase { 0.5f, 0.3f, 0.3f },       // middle: unchanged
-                                             CurveCase { 0.5f, -0.8f, -0.8f },
-                                             CurveCase { 1.0f, 0.0f, 0.955f },     // 2(1 - 0.5^5.47) - 1
-                                             CurveCase { 0.0f, 0.0f, -0.955f },    // 2 * 0.5^5.47 - 1
-                                             CurveCase { 1.0f, -1.0f, -1.0f },     // ends stay put
-                                             CurveCase { 0.0f, 1.0f, 1.0f }));
+                          ::testing::Values (CurveCase { 0.0f, 0.3f, 0.3f },        // middle: unchanged
+                                             CurveCase { 0.0f, -0.8f, -0.8f },
+                                             CurveCase { 1.0f, 0.0f, 0.955f },      // 2(1 - 0.5^5.47) - 1
+                                             CurveCase { -1.0f, 0.0f, -0.955f },    // 2 * 0.5^5.47 - 1
+                                             CurveCase { 1.0f, -1.0f, -1.0f },      // ends stay put
+                                             CurveCase { -1.0f, 1.0f, 1.0f }));
 
 TEST (Lfo, RateGivesIncrementsAndStopsWithoutAValidRate)
 {
     Lfo lfo;
-    lfo.setRate (1, 48000.0f, 2.0f);
-    EXPECT_FLOAT_EQ (lfo.increment, 2.0f / 48000.0f);
-    EXPECT_FLOAT_EQ (lfo.increment2, (float) (2.0 * 1.28396548763 / 48000.0));
-    EXPECT_FLOAT_EQ (lfo.walkStep, 0.006f);
-    EXPECT_FLOAT_EQ (lfo.outputSmoother.step, 0.01f / 48000.0f);
+    lfo.setRate (Shape::triangle, 48000.0f, 2.0f);
+    EXPECT_FLOAT_EQ (lfo.currentIncrement(), 2.0f / 48000.0f);
+    EXPECT_FLOAT_EQ (EngineProbe::increment2 (lfo), (float) (2.0 * 1.28396548763 / 48000.0));
+    EXPECT_FLOAT_EQ (EngineProbe::walkStep (lfo), 0.006f);
+    EXPECT_FLOAT_EQ (EngineProbe::smoother (lfo).step, 0.01f / 48000.0f);
 
-    lfo.setRate (2, 48000.0f, -1.0f);
-    EXPECT_EQ (lfo.increment, 0.0f);
-    EXPECT_EQ (lfo.shape, 2);
+    lfo.setRate (Shape::saw, 48000.0f, -1.0f);
+    EXPECT_EQ (lfo.currentIncrement(), 0.0f);
+    EXPECT_EQ (lfo.currentShape(), Shape::saw);
 
-    lfo.setRate (2, 0.0f, 1.0f);
-    EXPECT_EQ (lfo.increment, 0.0f);
-    EXPECT_EQ (lfo.outputSmoother.step, 1.0e20f);
+    lfo.setRate (Shape::saw, 0.0f, 1.0f);
+    EXPECT_EQ (lfo.currentIncrement(), 0.0f);
+    EXPECT_EQ (EngineProbe::smoother (lfo).step, 1.0e20f);
 }
 
 // The editor looks at LFO outputs; looking must never change the sound.
 TEST (Lfo, LookingAtASmoothedShapeLeavesItAlone)
 {
-    for (int shape : { 5, 7 })
+    for (auto shape : { Shape::brownian, Shape::barLockedFractal })
     {
         Lfo lfo;
-        lfo.shape = shape;
-        lfo.phase = 0.3f;
-        lfo.walkValue = 0.7f;
-        lfo.outputSmoother.current = 0.25f;
-        lfo.outputSmoother.target = -0.5f;
+        EngineProbe::setShape (lfo, shape);
+        EngineProbe::setPhases (lfo, 0.3f, 0.3f, 0.3f);
+        EngineProbe::setWalk (lfo, 0.7f);
+        auto& smoother = EngineProbe::smoother (lfo);
+        smoother.current = 0.25f;
+        smoother.target = -0.5f;
 
         EXPECT_EQ (lfo.peekOutput(), 0.25f);
-        EXPECT_EQ (lfo.outputSmoother.target, -0.5f) << "shape " << shape;
+        EXPECT_EQ (smoother.target, -0.5f) << "shape " << (int) shape;
 
         EXPECT_EQ (lfo.getOutput(), 0.25f);
-        EXPECT_NE (lfo.outputSmoother.target, -0.5f) << "the engine's read sets the target";
+        EXPECT_NE (smoother.target, -0.5f) << "the engine's read sets the target";
     }
 }
 

@@ -144,11 +144,11 @@ TEST (ResonancePeak, RepeatedSetupKeepsTheDesignAndHistoryPersists)
     }
 
     // A new design keeps the history.
-    const double history[] = { peak.x1Left, peak.x2Left, peak.y1Left, peak.y2Left,
-                               peak.x1Right, peak.x2Right, peak.y1Right, peak.y2Right };
+    const double history[] = { peak.x1.left, peak.x2.left, peak.y1.left, peak.y2.left,
+                               peak.x1.right, peak.x2.right, peak.y1.right, peak.y2.right };
     peak.setup (96000.0, 5000.0, 2.0);
-    const double after[] = { peak.x1Left, peak.x2Left, peak.y1Left, peak.y2Left,
-                             peak.x1Right, peak.x2Right, peak.y1Right, peak.y2Right };
+    const double after[] = { peak.x1.left, peak.x2.left, peak.y1.left, peak.y2.left,
+                             peak.x1.right, peak.x2.right, peak.y1.right, peak.y2.right };
     for (int i = 0; i < 8; ++i)
         EXPECT_EQ (after[i], history[i]) << i;
     EXPECT_NE (history[2], 0.0);

@@ -2,7 +2,7 @@
 // impulse after the settings have settled, measured until it stays 60 dB
 // below its peak.
 
-#include "EngineRig.h"
+#include "EngineHarness.h"
 
 #include "engine/TailLength.h"
 
@@ -17,8 +17,8 @@ namespace
 {
 using namespace engine_test;
 using brantix::EngineParameters;
-using brantix::filterTypeSteps;
-using brantix::slopeSteps;
+using brantix::FilterType;
+using brantix::Slope;
 
 // Normalised cutoff position of a frequency: 5 * 8000^p Hz.
 float at (double hz)
@@ -43,7 +43,7 @@ double lastAboveSixtyDb (const std::vector<float>& out)
     for (size_t i = 0; i < out.size(); ++i)
         if (std::abs (out[i]) > peak * 1.0e-3f)
             last = i;
-    return (double) last / EngineRig::rate;
+    return (double) last / EngineHarness::rate;
 }
 
 // The longer of two rings, after the settings have settled: an impulse's,
@@ -53,19 +53,19 @@ double measuredRing (const TailCase& c, double& reported)
 {
     EngineParameters p;
     c.settings (p);
-    reported = brantix::tailSeconds (p, EngineRig::rate);
+    reported = brantix::tailSeconds (p, EngineHarness::rate);
 
     double longest = 0.0;
     for (const bool impulse : { true, false })
     {
-        EngineRig rig;
+        EngineHarness rig;
         rig.head.answered = false;
-        rig.write ([&] (EngineParameters& e) { e = p; });
-        rig.run ((int) EngineRig::rate); // glides settle
-        auto out = rig.run (impulse ? 1 : (int) EngineRig::rate / 2, 512, 1.0f);
+        rig.settings.change ([&] (EngineParameters& e) { e = p; });
+        rig.run ((int) EngineHarness::rate); // glides settle
+        auto out = rig.run (impulse ? 1 : (int) EngineHarness::rate / 2, 512, 1.0f);
         if (! impulse)
             out.clear();
-        const auto ring = rig.run (10 * (int) EngineRig::rate);
+        const auto ring = rig.run (10 * (int) EngineHarness::rate);
         out.insert (out.end(), ring.begin(), ring.end());
         longest = std::max (longest, lastAboveSixtyDb (out));
     }
@@ -88,22 +88,22 @@ INSTANTIATE_TEST_SUITE_P (
     ::testing::Values (
         TailCase { "defaults", [] (EngineParameters&) {} },
         TailCase { "lowpass 74 Hz 48 dB", [] (EngineParameters& p) {
-                      p.lpFreq = at (74.0); p.lpMode = entry (4, slopeSteps); p.hpMode = 0.0f; } },
+                      p.lpFreq = at (74.0); p.lpSlope = Slope::db48; p.hpSlope = Slope::bypass; } },
         TailCase { "lowpass 74 Hz 48 dB, resonance 0.8", [] (EngineParameters& p) {
-                      p.lpFreq = at (74.0); p.lpMode = entry (4, slopeSteps); p.lpReso = 0.8f; p.hpMode = 0.0f; } },
+                      p.lpFreq = at (74.0); p.lpSlope = Slope::db48; p.lpReso = 0.8f; p.hpSlope = Slope::bypass; } },
         TailCase { "lowpass 74 Hz 12 dB, resonance 1", [] (EngineParameters& p) {
-                      p.lpFreq = at (74.0); p.lpReso = 1.0f; p.hpMode = 0.0f; } },
+                      p.lpFreq = at (74.0); p.lpReso = 1.0f; p.hpSlope = Slope::bypass; } },
         TailCase { "highpass 74 Hz 48 dB, resonance 0.8", [] (EngineParameters& p) {
-                      p.hpFreq = at (74.0); p.hpMode = entry (4, slopeSteps); p.hpReso = 0.8f; } },
+                      p.hpFreq = at (74.0); p.hpSlope = Slope::db48; p.hpReso = 0.8f; } },
         TailCase { "lowpass 2 kHz 24 dB, resonance 0.6", [] (EngineParameters& p) {
-                      p.lpFreq = at (2000.0); p.lpMode = entry (3, slopeSteps); p.lpReso = 0.6f; p.hpMode = 0.0f; } },
+                      p.lpFreq = at (2000.0); p.lpSlope = Slope::db24; p.lpReso = 0.6f; p.hpSlope = Slope::bypass; } },
         TailCase { "Grunge Ladder lowpass 74 Hz, 8 stages, drive 1", [] (EngineParameters& p) {
-                      p.filterType = entry (1, filterTypeSteps); p.lpFreq = at (74.0);
-                      p.lpMode = entry (4, slopeSteps); p.lpReso = 1.0f; p.hpMode = 0.0f; } },
+                      p.filterType = FilterType::grungeLadder; p.lpFreq = at (74.0);
+                      p.lpSlope = Slope::db48; p.lpReso = 1.0f; p.hpSlope = Slope::bypass; } },
         TailCase { "Grunge Ladder highpass 200 Hz, drive 0.5", [] (EngineParameters& p) {
-                      p.filterType = entry (1, filterTypeSteps); p.hpFreq = at (200.0);
-                      p.hpMode = entry (3, slopeSteps); p.hpReso = 0.5f; } },
-        TailCase { "pass-through", [] (EngineParameters& p) { p.filterType = entry (5, filterTypeSteps); } }),
+                      p.filterType = FilterType::grungeLadder; p.hpFreq = at (200.0);
+                      p.hpSlope = Slope::db24; p.hpReso = 0.5f; } },
+        TailCase { "pass-through", [] (EngineParameters& p) { p.filterType = FilterType::passThrough; } }),
     [] (const auto& info) { return "case" + std::to_string (info.index); });
 
 // Modulation that can pull the cutoff down lengthens the bound; with no
@@ -111,15 +111,15 @@ INSTANTIATE_TEST_SUITE_P (
 TEST (Tail, FollowsTheModulationsReach)
 {
     EngineParameters fixed;
-    fixed.hpMode = 0.0f;
+    fixed.hpSlope = Slope::bypass;
     fixed.lpFreq = at (500.0);
-    fixed.lpMode = entry (4, slopeSteps);
+    fixed.lpSlope = Slope::db48;
     auto modulated = fixed;
-    modulated.lfos[2].toLpFreq = 0.0f; // full depth, downward half of the swing
+    modulated.lfos[2].toLpFreq = -1.0f; // full depth, downward half of the swing
     EXPECT_GT (brantix::tailSeconds (modulated, 48000.0), 2.0 * brantix::tailSeconds (fixed, 48000.0));
 
     EngineParameters through;
-    through.filterType = entry (9, filterTypeSteps);
+    through.filterType = FilterType::passThrough;
     EXPECT_EQ (brantix::tailSeconds (through, 48000.0), 0.0);
 }
 } // namespace

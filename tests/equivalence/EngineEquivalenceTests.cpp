@@ -17,6 +17,7 @@
 // seeds on both sides.
 
 #include "shell/MainAudioProcessor.h"
+#include "tests/support/EngineProbe.h"
 
 #include <gtest/gtest.h>
 
@@ -921,7 +922,7 @@ TEST_P (EngineEquivalence, OutputMatchesAPlainModelBitForBit)
 
     model::Engine engine;
     engine.hostRate = scenario.sampleRate;
-    processor->seedRandomWalks (100u * scenario.seed);
+    brantix::EngineProbe::seedLfos (brantix::EngineProbe::engine (*processor), 100u * scenario.seed);
     for (int k = 0; k < 6; ++k)
         engine.lfos[k].generator.seed (100u * scenario.seed + (unsigned) k);
     Automation automation { *processor, engine };

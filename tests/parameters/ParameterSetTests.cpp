@@ -19,97 +19,50 @@ int hostIndexOf (MainAudioProcessor& p, const juce::AudioProcessorParameter* par
     return p.getParameters().indexOf (const_cast<juce::AudioProcessorParameter*> (parameter));
 }
 
-struct KindCase
-{
-    const char* id;
-    int mode;
-    float start, end;
-    int steps;
-    float defaultValue;
-    const char* unit;
-    size_t numChoices;
-};
-
-// One row per kind of parameter; the LFO and sequencer rows stand for their
-// whole family, checked through every member below.
-const KindCase kinds[] = {
-    { "hp_freq", Param::Frequency, 5.0f, 40000.0f, 10000, 0.0f, "Hz", 0 },
-    { "hp_reso", Param::Percent, 0.0f, 100.0f, 1000, 0.0f, "%", 0 },
-    { "hp_mode", Param::Choice, 0.0f, 1.0f, 10, 2.0f / 9.0f, "", 5 },
-    { "lp_freq", Param::Frequency, 5.0f, 40000.0f, 10000, 1.0f, "Hz", 0 },
-    { "lp_reso", Param::Percent, 0.0f, 100.0f, 1000, 0.0f, "%", 0 },
-    { "lp_mode", Param::Choice, 0.0f, 1.0f, 10, 2.0f / 9.0f, "", 5 },
-    { "inertia", Param::Percent, 0.0f, 100.0f, 1000, 0.05f, "%", 0 },
-    { "_speed", Param::Frequency, 0.2f, 20.0f, 1000, 0.5f, "Hz", 0 },
-    { "_mode", Param::Choice, 0.0f, 1.0f, 17, 0.0f, "", 17 },
-    { "_phase", Param::Bipolar, -50.0f, 50.0f, 1000, 0.5f, "", 0 },
-    { "_shape", Param::Choice, 0.0f, 1.0f, 30, 1.0f / 29.0f, "", 6 },
-    { "_curve", Param::Bipolar, -100.0f, 100.0f, 2000, 0.5f, "", 0 },
-    { "_sync", Param::Choice, 0.0f, 1.0f, 10, 0.0f, "", 4 },
-    { "T_hpf", Param::Bipolar, -100.0f, 100.0f, 2000, 0.5f, "", 0 },
-    { "T_lpf", Param::Bipolar, -100.0f, 100.0f, 2000, 0.5f, "", 0 },
-    { "T_hpr", Param::Bipolar, -100.0f, 100.0f, 2000, 0.5f, "", 0 },
-    { "T_lpr", Param::Bipolar, -100.0f, 100.0f, 2000, 0.5f, "", 0 },
-    { "T_lfo", Param::Bipolar, -100.0f, 100.0f, 2000, 0.5f, "", 0 },
-    { "filtmode", Param::Choice, 0.0f, 1.0f, 10, 0.0f, "", 2 },
-    { "seq_offs", Param::Bipolar, -1024.0f, 1024.0f, 1000000, 0.5f, "", 0 },
-    { "seq_unit", Param::Choice, 0.0f, 1.0f, 10, 0.0f, "", 2 },
-    { "srnd_hpf", Param::Percent, 0.0f, 100.0f, 10000, 0.5f, "%", 0 },
-    { "srnd_lpf", Param::Percent, 0.0f, 100.0f, 10000, 0.5f, "%", 0 },
-    { "_hpf", Param::Bipolar, -100.0f, 100.0f, 20000, 0.5f, "", 0 },
-    { "_lpf", Param::Bipolar, -100.0f, 100.0f, 20000, 0.5f, "", 0 },
-};
-
-// The row for an ID: exact for single parameters, by suffix for families.
-const KindCase* kindOf (const juce::String& id)
-{
-    for (const auto& k : kinds)
-        if (id == k.id)
-            return &k;
-
-    const auto suffix = id.startsWith ("lfo") ? id.fromFirstOccurrenceOf ("lfo", false, false).substring (1)
-                                               : id.fromFirstOccurrenceOf ("_", true, false);
-    for (const auto& k : kinds)
-        if (suffix == k.id || (juce::String (k.id) == "T_lfo" && suffix.startsWith ("T_lfo")))
-            return &k;
-    return nullptr;
-}
-
-TEST (ParameterSet, EveryParameterHasTheFieldsOfItsKind)
+// Every parameter is made as its table entry says; the framework's own range
+// stays 0..1, so hosts see the normalised value.
+TEST (ParameterSet, EveryParameterIsMadeAsTheTableSays)
 {
     MainAudioProcessor p;
-    ASSERT_EQ (p.getParameters().size(), 99);
+    const auto& table = brantix::parameterTable();
+    ASSERT_EQ (p.getParameters().size(), (int) table.size());
 
-    for (auto* parameter : p.getParameters())
+    for (size_t i = 0; i < table.size(); ++i)
     {
+        const auto& spec = table[i];
+        auto* parameter = p.getParameters()[(int) i];
         auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter);
         ASSERT_NE (ranged, nullptr);
-        const auto id = ranged->getParameterID();
-        SCOPED_TRACE (id);
+        SCOPED_TRACE (spec.id);
+        EXPECT_EQ (ranged->getParameterID(), juce::String (spec.id));
         EXPECT_EQ (ranged->getLabel(), "");
         EXPECT_EQ (ranged->getVersionHint(), 0);
         EXPECT_TRUE (ranged->isAutomatable());
         EXPECT_FALSE (ranged->isMetaParameter());
+        EXPECT_EQ (host (*parameter).getDefaultValue(), spec.defaultValue);
+        EXPECT_EQ (parameter->getValue(), spec.defaultValue);
 
-        if (id == "link")
+        if (spec.kind == brantix::ParameterKind::toggle)
         {
             EXPECT_NE (dynamic_cast<juce::AudioParameterBool*> (parameter), nullptr);
-            EXPECT_EQ (parameter->getValue(), 0.0f);
+            EXPECT_EQ (parameter->getNumSteps(), spec.steps);
             continue;
         }
 
         auto* q = dynamic_cast<Param*> (parameter);
         ASSERT_NE (q, nullptr);
-        const auto* kind = kindOf (id);
-        ASSERT_NE (kind, nullptr);
-        EXPECT_EQ (q->displayMode, kind->mode);
-        EXPECT_EQ (q->rangeStart, kind->start);
-        EXPECT_EQ (q->rangeEnd, kind->end);
-        EXPECT_EQ (q->numSteps, kind->steps);
-        EXPECT_EQ (q->defaultValue, kind->defaultValue);
-        EXPECT_EQ (q->get(), kind->defaultValue);
-        EXPECT_EQ (q->unitLabel, kind->unit);
-        EXPECT_EQ (q->choices.size(), kind->numChoices);
+        EXPECT_EQ (q->displayMode, (int) spec.display);
+        EXPECT_EQ (q->numSteps, spec.steps);
+        EXPECT_EQ (q->defaultValue, spec.defaultValue);
+        EXPECT_EQ (q->unitLabel, juce::String (spec.unit));
+        EXPECT_EQ (q->choices, spec.entries);
+        EXPECT_EQ (q->unlistedTexts, spec.unlistedTexts);
+        EXPECT_EQ (q->isDiscrete(), spec.kind == brantix::ParameterKind::choice);
+        if (spec.kind == brantix::ParameterKind::continuous)
+        {
+            EXPECT_EQ (q->rangeStart, spec.start);
+            EXPECT_EQ (q->rangeEnd, spec.end);
+        }
         EXPECT_EQ (q->getNormalisableRange().start, 0.0f);
         EXPECT_EQ (q->getNormalisableRange().end, 1.0f);
         EXPECT_EQ (q->getNormalisableRange().interval, 0.0f);
@@ -117,33 +70,50 @@ TEST (ParameterSet, EveryParameterHasTheFieldsOfItsKind)
     }
 }
 
-TEST (ParameterSet, ReferencesPointAtTheirHostIndexes)
+// The typed references the engine feed and the editor use point at the
+// parameters of their IDs.
+TEST (ParameterSet, ReferencesPointAtTheirParameters)
 {
     MainAudioProcessor p;
-    const std::pair<const juce::AudioProcessorParameter*, int> singles[] = {
-        { p.hpFreq, 0 },      { p.hpReso, 1 },    { p.hpMode, 2 },      { p.lpFreq, 3 },
-        { p.lpReso, 4 },      { p.lpMode, 5 },    { p.link, 6 },        { p.inertia, 7 },
-        { p.filtMode, 74 },   { p.seqOffset, 75 }, { p.seqUnit, 76 },   { p.seqRandomHp, 77 },
-        { p.seqRandomLp, 78 },
-    };
-    for (const auto& [parameter, index] : singles)
-        EXPECT_EQ (hostIndexOf (p, parameter), index);
-
-    const std::array<Param*, 6>* lfoFamilies[] = { &p.lfoSpeed,    &p.lfoMode,     &p.lfoPhase,    &p.lfoShape,
-                                                   &p.lfoCurve,    &p.lfoSync,     &p.lfoToHpFreq, &p.lfoToLpFreq,
-                                                   &p.lfoToHpReso, &p.lfoToLpReso, &p.lfoToNextLfo };
-    for (int k = 0; k < 11; ++k)
-        for (int n = 0; n < 6; ++n)
-            EXPECT_EQ (hostIndexOf (p, (*lfoFamilies[k])[(size_t) n]), 8 + 11 * n + k) << "LFO " << n + 1 << " kind " << k;
-
-    for (int n = 0; n < 10; ++n)
+    const auto expectAt = [&p] (const juce::AudioProcessorParameter* parameter, const std::string& id)
     {
-        EXPECT_EQ (hostIndexOf (p, p.seqToHpFreq[(size_t) n]), 79 + 2 * n);
-        EXPECT_EQ (hostIndexOf (p, p.seqToLpFreq[(size_t) n]), 80 + 2 * n);
+        EXPECT_EQ (hostIndexOf (p, parameter), brantix::parameterIndex (id)) << id;
+        EXPECT_GE (brantix::parameterIndex (id), 0) << id;
+    };
+
+    expectAt (p.hpFreq, "hp_freq");
+    expectAt (p.hpReso, "hp_reso");
+    expectAt (p.hpMode, "hp_mode");
+    expectAt (p.lpFreq, "lp_freq");
+    expectAt (p.lpReso, "lp_reso");
+    expectAt (p.lpMode, "lp_mode");
+    expectAt (p.link, "link");
+    expectAt (p.inertia, "inertia");
+    expectAt (p.filtMode, "filtmode");
+    expectAt (p.seqOffset, "seq_offs");
+    expectAt (p.seqUnit, "seq_unit");
+    expectAt (p.seqRandomHp, "srnd_hpf");
+    expectAt (p.seqRandomLp, "srnd_lpf");
+
+    const std::pair<const std::array<Param*, 6>*, const char*> lfoFamilies[] = {
+        { &p.lfoSpeed, "_speed" },   { &p.lfoMode, "_mode" },       { &p.lfoPhase, "_phase" },
+        { &p.lfoShape, "_shape" },   { &p.lfoCurve, "_curve" },     { &p.lfoSync, "_sync" },
+        { &p.lfoToHpFreq, "T_hpf" }, { &p.lfoToLpFreq, "T_lpf" },   { &p.lfoToHpReso, "T_hpr" },
+        { &p.lfoToLpReso, "T_lpr" },
+    };
+    for (int n = 1; n <= 6; ++n)
+    {
+        const auto lfo = "lfo" + std::to_string (n);
+        for (const auto& [family, suffix] : lfoFamilies)
+            expectAt ((*family)[(size_t) n - 1], lfo + suffix);
+        expectAt (p.lfoToNextLfo[(size_t) n - 1], lfo + "T_lfo" + std::to_string (n % 6 + 1));
     }
 
-    EXPECT_EQ (p.lfoToNextLfo[5]->getParameterID(), "lfo6T_lfo1");
-    EXPECT_EQ (p.lfoToNextLfo[0]->getParameterID(), "lfo1T_lfo2");
+    for (int n = 1; n <= 10; ++n)
+    {
+        expectAt (p.seqToHpFreq[(size_t) n - 1], "seq" + std::to_string (n) + "_hpf");
+        expectAt (p.seqToLpFreq[(size_t) n - 1], "seq" + std::to_string (n) + "_lpf");
+    }
 }
 
 TEST (ParameterSet, NoteValuesAreSharedWithTheEngine)

@@ -1,7 +1,9 @@
 // The 99 parameters and the settings chunk as a VST2 host sees them.
 
+#include "TableTexts.h"
 #include "bzf/host/Plugin.h"
 #include "bzf/host/SettingsChunk.h"
+#include "parameters/ParameterTable.h"
 
 #include <gtest/gtest.h>
 
@@ -22,52 +24,8 @@ std::unique_ptr<Plugin> loadModule()
     return plugin;
 }
 
-struct Row
-{
-    std::string id, name, shown;
-};
-
-// The parameter list in host order, as a user would read it off the
-// product's documentation.
-std::vector<Row> hostOrder()
-{
-    const std::string zero = "  0 ";
-    std::vector<Row> rows {
-        { "hp_freq", "Highpass frequency", "5.0 Hz" },   { "hp_reso", "Highpass resonance", "0 %" },
-        { "hp_mode", "Highpass mode", "12 dB/oct" },     { "lp_freq", "Lowpass frequency", "40 kHz" },
-        { "lp_reso", "Lowpass resonance", "0 %" },       { "lp_mode", "Lowpass mode", "12 dB/oct" },
-        { "link", "Link frequencies", "Off" },           { "inertia", "Inertia", "5 %" },
-    };
-    for (int n = 1; n <= 6; ++n)
-    {
-        const auto id = "lfo" + std::to_string (n);
-        const auto name = "LFO " + std::to_string (n);
-        const auto m = std::to_string (n % 6 + 1);
-        rows.push_back ({ id + "_speed", name + " speed", "2.00 Hz" });
-        rows.push_back ({ id + "_mode", name + " mode", "16 bars" });
-        rows.push_back ({ id + "_phase", name + " phase", zero });
-        rows.push_back ({ id + "_shape", name + " shape", "Triangle" });
-        rows.push_back ({ id + "_curve", name + " curve", zero });
-        rows.push_back ({ id + "_sync", name + " sync type", "Time" });
-        rows.push_back ({ id + "T_hpf", name + " > HP freq", zero });
-        rows.push_back ({ id + "T_lpf", name + " > LP freq", zero });
-        rows.push_back ({ id + "T_hpr", name + " > HP reso", zero });
-        rows.push_back ({ id + "T_lpr", name + " > LP reso", zero });
-        rows.push_back ({ id + "T_lfo" + m, name + " > LFO " + m, zero });
-    }
-    rows.push_back ({ "filtmode", "Filter mode", "Butterworth" });
-    rows.push_back ({ "seq_offs", "Sequencer offset", zero });
-    rows.push_back ({ "seq_unit", "Offset unit", "Bars" });
-    rows.push_back ({ "srnd_hpf", "HP random amount", "50 %" });
-    rows.push_back ({ "srnd_lpf", "LP random amount", "50 %" });
-    for (int n = 1; n <= 10; ++n)
-    {
-        const auto s = std::to_string (n);
-        rows.push_back ({ "seq" + s + "_hpf", "SEQ " + s + " > HP freq", zero });
-        rows.push_back ({ "seq" + s + "_lpf", "SEQ " + s + " > LP freq", zero });
-    }
-    return rows;
-}
+using brantix::parameterTable;
+using parameter_test::textDisagreement;
 
 std::vector<float> values (Plugin& plugin)
 {
@@ -104,26 +62,33 @@ std::string attributeOf (const std::vector<uint8_t>& chunk, const std::string& n
 TEST (PluginParameters, NamesTextsLabelsAndIdsInHostOrder)
 {
     auto plugin = loadModule();
-    ASSERT_EQ (plugin->numParams(), 99);
+    const auto& table = parameterTable();
+    ASSERT_EQ (plugin->numParams(), (int) table.size());
 
     EXPECT_EQ (plugin->parameterName (0), "Highpass frequency");
     EXPECT_EQ (plugin->parameterName (6), "Link frequencies");
     EXPECT_EQ (plugin->parameterName (73), "LFO 6 > LFO 1");
     EXPECT_EQ (plugin->parameterName (74), "Filter mode");
     EXPECT_EQ (plugin->parameterName (98), "SEQ 10 > LP freq");
+    EXPECT_EQ (plugin->parameterDisplay (0), "5.0 Hz");
+    EXPECT_EQ (plugin->parameterDisplay (3), "40 kHz");
+    EXPECT_EQ (plugin->parameterDisplay (8), "0.63 Hz") << "the LFO's default rate";
 
-    const auto rows = hostOrder();
     const auto ids = bzf::host::parameterIdsFromChunk (plugin->chunk (false), plugin->numParams());
-    ASSERT_EQ (ids.size(), rows.size()) << "the saved state names every parameter";
+    ASSERT_EQ (ids.size(), table.size()) << "the saved state names every parameter";
 
-    for (int i = 0; i < 99; ++i)
+    for (size_t i = 0; i < table.size(); ++i)
     {
-        const auto& row = rows[(size_t) i];
-        SCOPED_TRACE ("host index " + std::to_string (i));
-        EXPECT_EQ (plugin->parameterName (i), row.name);
-        EXPECT_EQ (plugin->parameterDisplay (i), row.shown);
-        EXPECT_EQ (plugin->parameterLabel (i), "");
-        EXPECT_EQ (ids[(size_t) i], row.id);
+        const auto& spec = table[i];
+        const int index = (int) i;
+        SCOPED_TRACE ("host index " + std::to_string (i) + ", " + spec.id);
+        EXPECT_EQ (plugin->parameterName (index), spec.name);
+        EXPECT_EQ (plugin->parameterLabel (index), "");
+        EXPECT_EQ (ids[i], spec.id);
+        EXPECT_EQ (plugin->parameter (index), spec.defaultValue);
+        const auto shown = plugin->parameterDisplay (index);
+        if (const auto wrong = textDisagreement (spec, spec.defaultValue, shown))
+            ADD_FAILURE() << *wrong;
     }
 }
 
@@ -152,18 +117,21 @@ TEST (PluginParameters, EveryChoicePointSaysWhatItDoes)
         EXPECT_EQ (plugin->parameterDisplay (p.index), p.text) << "parameter " << p.index << " at " << p.value;
     }
 
-    // Every point of every choice: slopes, the LFOs' note values, shapes and
-    // syncs, the filter type and the offset unit.
-    std::vector<std::pair<int, int>> choices { { 2, 10 }, { 5, 10 }, { 74, 10 }, { 76, 10 } };
-    for (int n = 0; n < 6; ++n)
-        for (const auto& [k, steps] : { std::pair { 1, 17 }, std::pair { 3, 30 }, std::pair { 5, 10 } })
-            choices.emplace_back (8 + 11 * n + k, steps);
-    for (const auto& [index, steps] : choices)
-        for (int i = 0; i < steps; ++i)
+    // Every point of every choice and of the switch, as the table names it.
+    for (size_t index = 0; index < parameterTable().size(); ++index)
+    {
+        const auto& spec = parameterTable()[index];
+        if (spec.kind == brantix::ParameterKind::continuous)
+            continue;
+        for (int i = 0; i < spec.steps; ++i)
         {
-            plugin->setParameter (index, (float) i / (float) (steps - 1));
-            EXPECT_FALSE (plugin->parameterDisplay (index).empty()) << "parameter " << index << " at point " << i;
+            const float value = (float) i / (float) (spec.steps - 1);
+            plugin->setParameter ((int) index, value);
+            const auto expected = parameter_test::entryText (spec, value);
+            EXPECT_FALSE (expected.empty()) << spec.id << " at point " << i;
+            EXPECT_EQ (plugin->parameterDisplay ((int) index), expected) << spec.id << " at point " << i;
         }
+    }
 }
 
 // effGetParameterProperties: a choice tells the host its integer steps, a
@@ -171,20 +139,14 @@ TEST (PluginParameters, EveryChoicePointSaysWhatItDoes)
 TEST (PluginParameters, DiscreteParametersTellHostsTheirSteps)
 {
     auto plugin = loadModule();
-    std::vector<int> points (99, 0);
-    points[2] = points[5] = points[74] = points[76] = 10;
-    for (int n = 0; n < 6; ++n)
-    {
-        points[(size_t) (8 + 11 * n + 1)] = 17;
-        points[(size_t) (8 + 11 * n + 3)] = 30;
-        points[(size_t) (8 + 11 * n + 5)] = 10;
-    }
-    points[6] = 2; // "Link frequencies"
+    const auto& table = parameterTable();
+    ASSERT_EQ (plugin->numParams(), (int) table.size());
     for (int i = 0; i < 99; ++i)
     {
         const auto properties = plugin->parameterProperties (i);
-        const int steps = points[(size_t) i];
-        if (steps == 0)
+        const auto& spec = table[(size_t) i];
+        const int steps = spec.steps;
+        if (spec.kind == brantix::ParameterKind::continuous)
         {
             EXPECT_FALSE (properties.has_value()) << "parameter " << i;
             continue;
@@ -192,7 +154,7 @@ TEST (PluginParameters, DiscreteParametersTellHostsTheirSteps)
         ASSERT_TRUE (properties.has_value()) << "parameter " << i;
         EXPECT_TRUE (properties->flags & kVstParameterUsesIntegerMinMax) << i;
         EXPECT_TRUE (properties->flags & kVstParameterUsesIntStep) << i;
-        EXPECT_EQ ((properties->flags & kVstParameterIsSwitch) != 0, steps == 2) << i;
+        EXPECT_EQ ((properties->flags & kVstParameterIsSwitch) != 0, spec.kind == brantix::ParameterKind::toggle) << i;
         EXPECT_EQ (properties->minInteger, 0) << i;
         EXPECT_EQ (properties->maxInteger, steps - 1) << i;
         EXPECT_EQ (properties->stepInteger, 1) << i;
@@ -205,15 +167,15 @@ TEST (PluginParameters, DiscreteParametersTellHostsTheirSteps)
 TEST (PluginTypedText, EveryParameterTakesBackTheTextItShows)
 {
     auto plugin = loadModule();
-    ASSERT_EQ (plugin->numParams(), 99);
+    ASSERT_EQ (plugin->numParams(), (int) parameterTable().size());
 
     for (int i = 0; i < plugin->numParams(); ++i)
         for (const float value : { 0.0f, 1.0f / 9.0f, 0.3f, 0.5f, 0.77f, 1.0f })
         {
             plugin->setParameter (i, value);
             const auto shown = plugin->parameterDisplay (i);
-            if (shown.empty())
-                continue; // a choice point without an entry
+            if (const auto wrong = textDisagreement (parameterTable()[(size_t) i], value, shown))
+                ADD_FAILURE() << plugin->parameterName (i) << " at " << value << ": " << *wrong;
 
             plugin->setParameter (i, value > 0.5f ? 0.0f : 1.0f);
             EXPECT_TRUE (plugin->setParameterFromText (i, shown));
@@ -235,7 +197,7 @@ TEST (PluginTypedText, EachFamilyInItsOwnUnitsAndTextThatIsNoValue)
         { "hp_reso", "50", "50 %" },           { "lp_reso", "45 %", "45 %" },
         { "hp_mode", "24 dB/oct", "24 dB/oct" }, { "lp_mode", "48", "48 dB/oct" },
         { "link", "On", "On" },                { "inertia", "20", "20 %" },
-        { "lfo1_speed", "4 sec", "4 sec" },    { "lfo2_speed", "5 Hz", "5.0 Hz" },
+        { "lfo1_speed", "4 sec", "4.0 sec" },  { "lfo2_speed", "5 Hz", "5.0 Hz" },
         { "lfo3_mode", "3/8 bar", "3/8 bar" }, { "lfo4_phase", "-25", "-25 " },
         { "lfo5_shape", "SAW", "Saw" },        { "lfo6_curve", "+30", "+30 " },
         { "lfo1_sync", "tempo", "Tempo" },     { "lfo2T_hpf", "100", "+100 " },

@@ -2,6 +2,7 @@
 
 #include "HostFacing.h"
 #include "shell/MainAudioProcessor.h"
+#include "tests/support/EngineProbe.h"
 #include "shell/SettingsWriter.h"
 
 #include <gtest/gtest.h>
@@ -18,7 +19,7 @@ using parameter_test::host;
 using parameter_test::setValue;
 
 // A processor whose saves do not depend on the clock or the machine, and
-// which counts engine refreshes.
+// whose engine's refresh requests the tests look at.
 struct Processor : MainAudioProcessor
 {
     Processor()
@@ -28,11 +29,7 @@ struct Processor : MainAudioProcessor
         settingsSources.userName = [] { return juce::String::fromUTF8 ("Zo\xc3\xab & <co>"); };
     }
 
-    // The engine is left out: only the settings document asks for refreshes here.
-    void updateEngine() override { ++refreshes; }
-    juce::StereoSample processStereoSample (juce::StereoSample input) override { return input; }
-
-    // Runs frames through the frame loop, which refreshes when asked to.
+    // Runs frames through the engine.
     void runFrames (int n)
     {
         juce::AudioBuffer<float> buffer (2, n);
@@ -41,8 +38,14 @@ struct Processor : MainAudioProcessor
         processBlock (buffer, midi);
     }
 
+    bool refreshRequested() { return brantix::EngineProbe::refreshRequested (brantix::EngineProbe::engine<MainAudioProcessor> (*this)); }
+    int framesSinceReset() { return brantix::EngineProbe::samplesSinceReset (brantix::EngineProbe::engine<MainAudioProcessor> (*this)); }
+    void clearRefresh (int framesSinceLastReset)
+    {
+        brantix::EngineProbe::setRefreshState (brantix::EngineProbe::engine<MainAudioProcessor> (*this), false, framesSinceLastReset);
+    }
+
     juce::String hostPath = "C:\\Program Files\\Host\\host.exe";
-    int refreshes = 0;
 };
 
 std::vector<uint8_t> envelope (const std::string& text, int32_t lengthField, uint32_t magic = 0x21324356,
@@ -115,7 +118,7 @@ TEST (SettingsDocument, WholeDocumentByteForByte)
     EXPECT_EQ (save (p), expected);
 }
 
-TEST (SettingsDocument, SaveThenLoadRestoresEveryParameterAndRefreshesOnce)
+TEST (SettingsDocument, SaveThenLoadRestoresEveryParameterAndRequestsAnUpdate)
 {
     Processor source;
     juce::Random random (7);
@@ -126,12 +129,10 @@ TEST (SettingsDocument, SaveThenLoadRestoresEveryParameterAndRefreshesOnce)
 
     Processor target;
     target.runFrames (4);
-    ASSERT_EQ (target.refreshes, 1) << "the first frame refreshes";
+    target.clearRefresh (99);
     target.setStateInformation (block.getData(), (int) block.getSize());
-    EXPECT_TRUE (target.refreshRequested.load());
-    EXPECT_EQ (target.samplesSinceReset.load(), 0);
-    target.runFrames (64);
-    EXPECT_EQ (target.refreshes, 2);
+    EXPECT_TRUE (target.refreshRequested());
+    EXPECT_EQ (target.framesSinceReset(), 0);
 
     const auto expected = values (source);
     const auto restored = values (target);
@@ -229,15 +230,14 @@ TEST_P (RejectedData, ChangesNothingButStillRefreshes)
     load (p, envelope (R"(<settings extra="kept"/>)"));
     setValue (*p.hpFreq, 0.3f);
     const auto before = values (p);
-    p.refreshRequested = false;
-    p.samplesSinceReset = 99;
+    p.clearRefresh (99);
 
     load (p, GetParam().data);
 
     EXPECT_EQ (values (p), before);
     EXPECT_EQ (p.settingsAttributes.count ("extra"), 1u);
-    EXPECT_TRUE (p.refreshRequested.load());
-    EXPECT_EQ (p.samplesSinceReset.load(), 0);
+    EXPECT_TRUE (p.refreshRequested());
+    EXPECT_EQ (p.framesSinceReset(), 0);
 }
 
 const std::string good = R"(<settings hp_freq="0.9" extra="new"/>)";

@@ -1,7 +1,8 @@
-// The parameter class on its own: value texts, choice decoding, change watch.
+// The parameter class on its own: value texts and choice decoding.
 
 #include "HostFacing.h"
 #include "parameters/AudioParameterFloatBrantix.h"
+#include "parameters/ParameterSet.h"
 
 #include <gtest/gtest.h>
 
@@ -49,7 +50,7 @@ TEST_P (ValueText, MatchesDisplayRule)
 INSTANTIATE_TEST_SUITE_P (
     Table, ValueText,
     ::testing::Values (
-        // Frequency: decimals by size, kilo above 1000, period below 0.3 Hz.
+        // Frequency: decimals by size, kilo above 1000.
         TextCase { Param::Frequency, 5.0f, 40000.0f, 0.0f, "5.0 Hz" },
         TextCase { Param::Frequency, 5.0f, 40000.0f, 0.25f, "47 Hz" },
         TextCase { Param::Frequency, 5.0f, 40000.0f, 0.5f, "447 Hz" },
@@ -57,11 +58,11 @@ INSTANTIATE_TEST_SUITE_P (
         TextCase { Param::Frequency, 5.0f, 40000.0f, 0.9f, "16.3 kHz" },
         TextCase { Param::Frequency, 5.0f, 40000.0f, 0.95f, "26 kHz" },
         TextCase { Param::Frequency, 5.0f, 40000.0f, 1.0f, "40 kHz" },
-        TextCase { Param::Frequency, 0.2f, 20.0f, 0.5f, "2.00 Hz" },
-        TextCase { Param::Frequency, 0.2f, 20.0f, 1.0f, "20.0 Hz" },
-        TextCase { Param::Frequency, 0.2f, 20.0f, 0.073f, "3 sec" },   // 0.28 Hz
-        TextCase { Param::Frequency, 0.2f, 20.0f, 0.0f, "5 sec" },
-        TextCase { Param::Frequency, 0.001f, 1.0f, 0.0f, "16 minutes" },
+        // Below 0.3 Hz the period, rounded: tenths of a second, then whole seconds.
+        TextCase { Param::Frequency, 0.1f, 1.0f, 0.5f, "0.32 Hz" },
+        TextCase { Param::Frequency, 0.1f, 1.0f, 0.47f, "3.4 sec" },    // 0.295 Hz
+        TextCase { Param::Frequency, 0.1f, 1.0f, 0.0f, "10 sec" },
+        TextCase { Param::Frequency, 0.01f, 1.0f, 0.0f, "100 sec" },
         // Percent rounds x * 100 in single precision, half away from zero.
         TextCase { Param::Percent, 0.0f, 100.0f, 0.05f, "5 %" },
         TextCase { Param::Percent, 0.0f, 100.0f, 1.0f, "100 %" },
@@ -77,29 +78,6 @@ INSTANTIATE_TEST_SUITE_P (
         TextCase { Param::Bipolar, -5.0f, 5.0f, 0.6f, "+1.0 " },
         TextCase { Param::Bipolar, -5.0f, 5.0f, 0.38f, "-1.2 " },
         TextCase { Param::Bipolar, -50.0f, 50.0f, 0.5f, "  0 " },
-        // Gains, amounts, octaves, ratio.
-        TextCase { Param::GainDb10, 0.0f, 1.0f, 1.0f, "+10.0 dB" },
-        TextCase { Param::GainDb10, 0.0f, 1.0f, 0.5f, "-8.1 dB" },
-        TextCase { Param::GainDb10, 0.0f, 1.0f, 0.0f, "OFF" },
-        TextCase { Param::GainDb18, 0.0f, 1.0f, 0.5f, "+0.0 dB" },
-        TextCase { Param::GainDb18, 0.0f, 1.0f, 1.0f, "+18.1 dB" },
-        TextCase { Param::GainDb18, 0.0f, 1.0f, 0.0f, "OFF" },
-        TextCase { Param::CubicAmount, -10.0f, 10.0f, 1.0f, "+10.0 " },
-        TextCase { Param::CubicAmount, -10.0f, 10.0f, 0.5f, "-7.5 " },
-        TextCase { Param::CubicAmount, -10.0f, 10.0f, 0.0f, "OFF" },
-        TextCase { Param::Octaves, 0.0f, 1.0f, 1.0f, "5.0 oct" },
-        TextCase { Param::Octaves, 0.0f, 1.0f, 0.0f, "0.1 oct" },
-        TextCase { Param::Ratio, 1.0f, 20.0f, 0.0f, "1.0:1" },
-        TextCase { Param::Ratio, 1.0f, 20.0f, 0.25f, "1.9:1" },
-        TextCase { Param::Ratio, 1.0f, 20.0f, 1.0f, "20:1" },
-        TextCase { Param::Signed15, 0.0f, 1.0f, 0.5f, "+7.5 " },
-        TextCase { Param::Signed15, 0.0f, 1.0f, 0.0f, "+0.0 " },
-        TextCase { Param::LogValue, 1.0f, 1000.0f, 0.0f, "1.00 " },
-        TextCase { Param::LogValue, 1.0f, 1000.0f, 0.5f, "32 " },
-        TextCase { Param::LogValue, 0.01f, 10000.0f, 0.0f, "0.01 " },
-        // exp (ln 0.001) in single precision lands just under a millisecond.
-        TextCase { Param::TimeSpan, 0.001f, 100000.0f, 0.0f, "999 micros" },
-        TextCase { Param::TimeSpan, 0.001f, 100000.0f, 1.0f, "1 day" },
         // Unknown modes show the plain normalised value.
         TextCase { 0, 0.0f, 1.0f, 0.25f, "0.250 " },
         TextCase { 42, -5.0f, 5.0f, 1.0f, "1.000 " }));
@@ -202,55 +180,22 @@ TEST (ChoiceIndex, NotANumberDecodesAsFirstEntry)
                "0 %");
 }
 
-TEST (HasChanged, ReportsEachNewValueOnce)
+// The speed knob shows the rate the engine runs, 0.02 * 1000^v Hz, down to a
+// cycle of 50 seconds.
+TEST (ValueText, LfoSpeedShowsTheFreeRunningRate)
 {
-    Param p ("c", "C", 0.0f, 1.0f, 0.5f, Param::Percent, 10, {});
-    EXPECT_TRUE (p.hasChanged()) << "first check after construction";
-    EXPECT_EQ (p.lastValue, 0.5f);
-    EXPECT_FALSE (p.hasChanged());
+    const auto* spec = brantix::findParameter ("lfo1_speed");
+    ASSERT_NE (spec, nullptr);
+    const auto p = brantix::makeParameter (*spec);
+    const auto& speed = dynamic_cast<const Param&> (*p);
 
-    setValue (p, 0.5f);
-    EXPECT_FALSE (p.hasChanged()) << "same value written again";
-
-    setValue (p, 0.25f);
-    EXPECT_TRUE (p.hasChanged());
-    EXPECT_FALSE (p.hasChanged());
-
-    setValue (p, std::numeric_limits<float>::quiet_NaN());
-    EXPECT_FALSE (p.hasChanged()) << "NaN never reports a change";
-    EXPECT_EQ (p.lastValue, 0.25f);
+    const std::pair<float, const char*> cases[] {
+        { 0.0f, "50 sec" },   { 0.2f, "13 sec" },   { 1.0f / 3.0f, "5.0 sec" }, { 0.39f, "3.4 sec" },
+        { 0.4f, "0.32 Hz" },  { 0.5f, "0.63 Hz" },  { 2.0f / 3.0f, "2.00 Hz" }, { 0.8f, "5.0 Hz" },
+        { 1.0f, "20.0 Hz" },
+    };
+    for (const auto& [value, expected] : cases)
+        EXPECT_EQ (speed.getTextForValue (value), expected) << "at " << value;
 }
-
-struct SpanCase
-{
-    double seconds;
-    const char* expected;
-};
-
-class TimeSpanText : public ::testing::TestWithParam<SpanCase> {};
-
-TEST_P (TimeSpanText, LargestWholeUnitOnly)
-{
-    EXPECT_EQ (Param::formatTimeSpan (GetParam().seconds), GetParam().expected) << GetParam().seconds;
-}
-
-INSTANTIATE_TEST_SUITE_P (Table, TimeSpanText,
-                          ::testing::Values (SpanCase { 0.25, "250 ms" },
-                                             SpanCase { 3.3, "3 sec" },
-                                             SpanCase { 1.0, "1 sec" },
-                                             SpanCase { 90.0, "1 minute" },
-                                             SpanCase { 150.0, "2 minutes" },
-                                             SpanCase { 4000.0, "1 hour" },
-                                             SpanCase { 86400.0 * 3, "3 days" },
-                                             SpanCase { 3000000.0, "1 month" },
-                                             SpanCase { 31536000.0 * 2.5, "2 years" },
-                                             SpanCase { 0.0015, "1 ms" },
-                                             SpanCase { 0.000001, "1 micros" },
-                                             SpanCase { 0.0000025, "2 micros" },
-                                             // Under a microsecond no unit reaches 1.
-                                             SpanCase { 0.0000005, "0 micros" },
-                                             SpanCase { 0.0, "0 micros" },
-                                             SpanCase { -5.0, "0 micros" },
-                                             SpanCase { std::numeric_limits<double>::quiet_NaN(), "0 micros" }));
 
 } // namespace

@@ -1,6 +1,7 @@
 // The product processor's own answers that a host cannot observe directly.
 
 #include "shell/MainAudioProcessor.h"
+#include "tests/support/EngineProbe.h"
 
 #include <gtest/gtest.h>
 
@@ -37,19 +38,20 @@ INSTANTIATE_TEST_SUITE_P (Table, BusLayouts,
 
 TEST (MainProcessor, ProgramChangesAndPrepareOnlyRequestARefresh)
 {
+    using brantix::EngineProbe;
     MainAudioProcessor p;
+    auto& engine = EngineProbe::engine (p);
     for (int program : { 0, -1, 7 })
     {
-        p.refreshRequested = false;
-        p.samplesSinceReset = 1234;
+        EngineProbe::setRefreshState (engine, false, 1234);
         p.setCurrentProgram (program);
-        EXPECT_TRUE (p.refreshRequested.load());
-        EXPECT_EQ (p.samplesSinceReset.load(), 0);
+        EXPECT_TRUE (EngineProbe::refreshRequested (engine));
+        EXPECT_EQ (EngineProbe::samplesSinceReset (engine), 0);
     }
 
-    p.refreshRequested = false;
+    EngineProbe::setRefreshState (engine, false, 1234);
     p.prepareToPlay (44100.0, 64);
-    EXPECT_TRUE (p.refreshRequested.load());
+    EXPECT_TRUE (EngineProbe::refreshRequested (engine));
     EXPECT_EQ (p.maxBlockSize, 32768) << "the product's prepare does not resize the oversampling buffer";
 }
 

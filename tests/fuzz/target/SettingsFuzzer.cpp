@@ -5,6 +5,7 @@
 
 #include "shell/MainAudioProcessor.h"
 #include "shell/SettingsReader.h"
+#include "tests/support/EngineProbe.h"
 
 #include <cmath>
 #include <cstdint>
@@ -71,9 +72,10 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 
     MainAudioProcessor first;
     useFixedSources (first);
-    first.refreshRequested = false;
+    using brantix::EngineProbe;
+    EngineProbe::setRefreshState (EngineProbe::engine (first), false, 0);
     first.setStateInformation (data, (int) size);
-    require (first.refreshRequested.load(), "no refresh after a load");
+    require (EngineProbe::refreshRequested (EngineProbe::engine (first)), "no refresh after a load");
     requireUnitRange (first);
 
     juce::MemoryBlock saved;

@@ -1,0 +1,58 @@
+#pragma once
+
+#include "engine/ChainCrossfade.h"
+#include "engine/FilterChain.h"
+#include "engine/Modes.h"
+#include "engine/SlopeDesign.h"
+
+namespace brantix
+{
+struct EngineProbe;
+
+// The filter chain a frame goes through and the crossfade that hides a switch
+// of slope or filter type. A switch that arrives during a fade waits for it to
+// finish; the first settings apply at once. Audio thread only.
+class FilterPath
+{
+public:
+    // Applies the type and slopes, fading from the chain as it was when they
+    // differ from the chain's.
+    void select (FilterType type, SlopeDesign hp, SlopeDesign lp, double frameRate) noexcept;
+
+    // A switch is held back until the running fade ends.
+    bool switchWaiting() const noexcept { return waiting; }
+
+    FilterType type() const noexcept { return chain.type; }
+
+    // Designs the Grunge Ladders at the cutoffs (Hz); the resonances are their drives.
+    void designLadders (double frameRate, float hpHz, float lpHz, float hpDrive, float lpDrive) noexcept;
+
+    // Designs the Butterworth filters at the cutoffs (Hz) and the resonance
+    // peaks; a peak keeps its last design while its amount is negligible.
+    void designButterworth (double frameRate, float hpHz, float lpHz, float hpResonance, float lpResonance) noexcept;
+
+    // One frame, in place.
+    void process (float& left, float& right) noexcept
+    {
+        double l = left, r = right;
+        chain.process (l, r);
+        crossfade.process (left, right, l, r);
+        left = (float) l;
+        right = (float) r;
+    }
+
+    const FilterChain& current() const noexcept { return chain; }
+
+private:
+    friend struct EngineProbe;
+
+    FilterChain chain;
+    ChainCrossfade crossfade;
+    bool decoded = false;
+    bool waiting = false;
+
+    // The resonance peaks' bandwidths in octaves, for the slopes in use.
+    float hpBandwidth = 1.0f;
+    float lpBandwidth = 1.0f;
+};
+} // namespace brantix

@@ -1,0 +1,328 @@
+// The six LFOs: the pre-pass before the steps (wobble, tempo
+// resynchronisation) and the main pass after them (advance, outputs into the
+// modulation sums, rate modulation in a ring, new rates).
+
+#include "engine/LfoBank.h"
+
+#include "engine/ControlScales.h"
+
+#include <cmath>
+
+namespace brantix
+{
+namespace
+{
+inline float fracf (float x) noexcept { return x - std::floor (x); }
+inline double frac (double x) noexcept { return x - std::floor (x); }
+inline float squared (float x) noexcept { return x * x; }
+
+// A depth away from neutral by more than this makes the engine run every frame.
+constexpr float neutralDepth = 0.01f;
+
+inline bool isActiveDepth (float depth) noexcept
+{
+    return depth < -neutralDepth || depth > neutralDepth;
+}
+
+inline bool isWobbling (SyncType sync) noexcept
+{
+    return sync == SyncType::wobbly || sync == SyncType::drunk;
+}
+
+inline bool isBarLocked (LfoShape shape) noexcept
+{
+    return shape == LfoShape::barLocked || shape == LfoShape::barLockedFractal;
+}
+} // namespace
+
+void LfoBank::configure (const std::array<EngineParameters::Lfo, numLfos>& values) noexcept
+{
+    anySteered = false;
+    for (size_t i = 0; i < (size_t) numLfos; ++i)
+    {
+        const auto& v = values[i];
+        auto& s = settings[i];
+        s.sync = v.sync;
+        s.shape = v.shape;
+        s.speed = v.speed;
+        s.curve = v.curve;
+        s.phaseOffset = v.phase;
+        s.noteLength = v.noteLength;
+
+        const float depths[] { v.toHpFreq, v.toLpFreq, v.toHpReso, v.toLpReso };
+        s.depthsActive = false;
+        s.depthsZero = true;
+        for (size_t t = 0; t < 4; ++t)
+        {
+            s.depths[t] = depths[t];
+            s.depthsActive = s.depthsActive || isActiveDepth (depths[t]);
+            s.depthsZero = s.depthsZero && depths[t] == 0.0f;  // NaN is not zero
+        }
+
+        s.ringDepth = v.toNextLfo;
+        s.ringActive = isActiveDepth (s.ringDepth);
+
+        // "Wobbly", "Drunk" and "Tempo" steer the rate at every update; only
+        // the first two wobble.
+        anySteered = anySteered || steersRate (s.sync);
+        if (! isWobbling (s.sync))
+        {
+            wobbles[i].increment = 0.0f;
+            wobbles[i].amount = 0.0f;
+        }
+
+        if (s.curve != caches[i].curve)
+        {
+            caches[i].curve = s.curve;
+            lfos[i].setCurvePower (1.0f / std::exp (s.curve * 1.7f));
+        }
+    }
+
+    // Quiet: nothing but the phases moves.
+    for (size_t i = 0; i < (size_t) numLfos; ++i)
+    {
+        auto& s = settings[i];
+        const auto& previous = settings[(i + (size_t) numLfos - 1) % (size_t) numLfos];
+        s.quiet = s.depthsZero && ! steersRate (s.sync) && ! previous.ringActive;
+    }
+}
+
+void LfoBank::followTransport (bool noPosition, bool playsFromStart) noexcept
+{
+    for (size_t k = 0; k < lfos.size(); ++k)
+        if (settings[k].sync == SyncType::tempo ? noPosition : playsFromStart)
+            lfos[k].resetPhases();
+}
+
+void LfoBank::restart (std::uint32_t which) noexcept
+{
+    for (int k = 0; k < numLfos; ++k)
+        if ((which >> k) & 1u)
+            lfos[(size_t) k].resetPhases();
+}
+
+void LfoBank::seed (std::uint32_t seed) noexcept
+{
+    for (size_t k = 0; k < lfos.size(); ++k)
+        lfos[k].seed (seed + (std::uint32_t) k);
+}
+
+void LfoBank::prePass (const LfoClock& clock) noexcept
+{
+    // Only the syncs that steer an LFO have work here; the wobble of the
+    // others and every curve are set when the settings are read.
+    if (! anySteered)
+        return;
+
+    for (int k = 0; k < numLfos; ++k)
+    {
+        const auto i = (size_t) k;
+        auto& lfo = lfos[i];
+        const auto& s = settings[i];
+
+        if (isWobbling (s.sync))
+        {
+            const float detune = (float) (k ^ 55) * 0.001f;
+            const float speed = s.speed;
+            auto& cache = caches[i];
+            const double rate = clock.frameRate;
+            if (! cache.wobbleKnown || s.sync != cache.wobbleSync || speed != cache.wobbleSpeed || rate != cache.wobbleRate)
+            {
+                cache.wobbleKnown = true;
+                cache.wobbleSync = s.sync;
+                cache.wobbleSpeed = speed;
+                cache.wobbleRate = rate;
+                cache.wobbleIncrement = s.sync == SyncType::wobbly
+                    ? (float) (std::exp ((detune + 0.2297f) * speed * 5.7037826f - 4.6051702f) / rate)
+                    : (float) (std::exp ((detune + 0.3297f) * speed * 5.857933f - 4.6051702f) / rate);
+            }
+            wobbles[i].increment = cache.wobbleIncrement;
+            wobbles[i].amount = s.sync == SyncType::wobbly ? 0.01f : 0.12f;
+        }
+        else if (s.sync == SyncType::tempo)
+        {
+            // Follow the host position; jump only when the phase has
+            // drifted noticeably (after a loop or a locate).
+            const float length = s.noteLength;
+            const float target = (float) frac (clock.position / length + 0.5 - (double) s.phaseOffset);
+            float drift = fracf (lfo.currentPhase() - target);
+            if (drift >= 0.5f)
+                drift = 1.0f - drift;
+            if (drift >= 0.01f / length)
+                lfo.jumpTo (target);
+        }
+    }
+}
+
+bool LfoBank::isSetupCurrent (size_t i, float sampleRate, float factor, float tempoRate) const noexcept
+{
+    // The same set-up inputs as last time leave an LFO as it is, unless the
+    // host lock has written its increments since; the host-locked shapes
+    // follow the position and always work. The inputs that move most often
+    // are compared first.
+    const auto& s = settings[i];
+    const auto& cache = caches[i];
+    return factor == cache.setupFactor && tempoRate == cache.setupTempoRate && cache.setupKnown
+        && s.shape == cache.setupShape && s.speed == cache.setupSpeed && sampleRate == cache.setupSampleRate
+        && lfos[i].rateIsKnown() && ! isBarLocked (s.shape);
+}
+
+bool LfoBank::run (float (&sums)[4], const LfoClock& clock) noexcept
+{
+    const auto sampleRate = (float) clock.frameRate;
+    bool active = false;
+
+    // This pass's output of the previous LFO and the shape it had then: its
+    // output for the ring is the same value unless its set-up changed the
+    // shape. Unknown: its output was not computed.
+    float previousOutput = 0.0f;
+    bool previousKnown = false;
+    LfoShape previousShape = LfoShape::sine;
+
+    for (int k = 0; k < numLfos; ++k)
+    {
+        const auto i = (size_t) k;
+        auto& lfo = lfos[i];
+        const auto& s = settings[i];
+
+        // A quiet LFO's wobble increment is 0 and its phase below 1 (or NaN):
+        // the step would leave it as it is.
+        if (! s.quiet)
+        {
+            auto& wobble = wobbles[i];
+            wobble.phase += wobble.increment;
+            if (wobble.phase >= 1.0f)
+                wobble.phase = 0.0f;
+        }
+
+        lfo.advance();
+
+        // A quiet LFO (no depth, no wobble, no tempo, no ring into it) whose
+        // set-up is current: nothing below would change anything.
+        if (s.quiet && lfo.outputIsSkippable() && isSetupCurrent (i, sampleRate, 1.0f, 0.0f))
+        {
+            previousKnown = false;
+            if (k == numLfos - 1)
+                lastOutputKnown = false;
+            continue;
+        }
+
+        // With every depth exactly 0 the output adds exact zeros to the sums
+        // (which are never -0), so it need not be computed unless it has a
+        // side effect or might not be a number.
+        float out = 0.0f;
+        bool outKnown = false;
+        const LfoShape outputShape = lfo.currentShape();
+        if (! s.depthsZero || ! lfo.outputIsSkippable())
+        {
+            out = lfo.getOutput();
+            outKnown = true;
+            for (int t = 0; t < 4; ++t)
+                sums[t] += s.depths[t] * out;
+        }
+        if (k == numLfos - 1)
+        {
+            lastOutputKnown = outKnown;
+            lastInputs = lfo.outputInputs();
+            lastOutput = out;
+        }
+        if (s.depthsActive)
+            active = true;
+
+        // The previous LFO in the ring modulates this one's rate.
+        const auto previous = (size_t) (k == 0 ? numLfos - 1 : k - 1);
+        const auto& previousSettings = settings[previous];
+        float factor = 1.0f;
+        if (previousSettings.ringActive)
+        {
+            float previousLfo;
+            if (k > 0 ? previousKnown && lfos[previous].currentShape() == previousShape
+                      : lastOutputKnown && lfos[previous].outputInputs() == lastInputs)
+                previousLfo = k > 0 ? previousOutput : lastOutput;
+            else
+                previousLfo = lfos[previous].getOutput();
+            factor = squared (previousLfo * previousSettings.ringDepth * 0.5f + 1.0f);
+        }
+
+        // "Wobbly" (amount 0.01) wobbles gently, "Drunk" (0.12) clearly.
+        if (wobbles[i].amount >= 0.01f)
+            factor *= squared (lfoTriangle (wobbles[i].phase) * wobbles[i].amount + 1.0f);
+
+        factor = factor > 0.01f ? (factor < 1.99f ? factor : 1.99f) : 0.01f;
+
+        float tempoRate = 0.0f;
+        if (s.sync == SyncType::tempo)
+        {
+            tempoRate = (float) (clock.tempo / (double) s.noteLength / 60.0);
+            factor = 1.0f;
+        }
+
+        if (! isSetupCurrent (i, sampleRate, factor, tempoRate))
+            setup (i, sampleRate, factor, tempoRate, clock);
+
+        previousOutput = out;
+        previousKnown = outKnown;
+        previousShape = outputShape;
+    }
+    return active;
+}
+
+void LfoBank::setup (size_t i, float sampleRate, float factor, float tempoRate, const LfoClock& clock) noexcept
+{
+    auto& lfo = lfos[i];
+    auto& cache = caches[i];
+    const auto& s = settings[i];
+
+    // The inputs, so that the pass can tell when a set-up would change nothing.
+    cache.setupKnown = true;
+    cache.setupShape = s.shape;
+    cache.setupSampleRate = sampleRate;
+    cache.setupFactor = factor;
+    cache.setupTempoRate = tempoRate;
+    cache.setupSpeed = s.speed;
+
+    float rate = tempoRate;
+    if (rate == 0.0f || std::isnan (rate))
+    {
+        if (s.speed != cache.speed || factor != cache.factor)
+        {
+            cache.speed = s.speed;
+            cache.factor = factor;
+            cache.freeRate = std::exp (s.speed * factor * factor * lfoRateLogScale + lfoRateLogOffset);
+        }
+        rate = cache.freeRate;
+    }
+
+    switch (s.shape)
+    {
+        case LfoShape::barLocked:
+            lfo.setRate (s.shape, sampleRate, 0.0f);
+            lockToHost (sampleRate, 1.0f, clock);
+            break;
+        case LfoShape::barLockedFractal:
+            lfo.setRate (s.shape, sampleRate, 0.0f);
+            lockToHost (sampleRate, 16.0f, clock);
+            break;
+        default:
+            lfo.setRate (s.shape, sampleRate, rate);
+            break;
+    }
+}
+
+void LfoBank::lockToHost (float sampleRate, float multiplier, const LfoClock& clock) noexcept
+{
+    if (! clock.hostAvailable)
+        return;
+
+    const double bar = (double) clock.numerator / (double) clock.denominator;
+
+    for (size_t k = 0; k < lfos.size(); ++k)
+    {
+        const float length = multiplier * settings[k].noteLength;
+        const double fraction = frac (clock.position / bar / (double) length);
+        const float framesPerCycle = sampleRate * 60.0f * (float) bar * length / (float) clock.tempo;
+        lfos[k].lockToHost (fraction > 0.0 && fraction < 1.0, (float) fraction,
+                            framesPerCycle != 0.0f ? 1.0f / framesPerCycle : 0.0f);
+    }
+}
+} // namespace brantix

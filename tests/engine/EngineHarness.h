@@ -1,0 +1,54 @@
+// Drives brantix::Engine as a host drives the plug-in: a transport report and
+// a block of frames at a time, settings written between blocks.
+#pragma once
+
+#include "engine/Engine.h"
+#include "engine/ParameterStore.h"
+#include "tests/support/EngineProbe.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <vector>
+
+namespace engine_test
+{
+struct EngineHarness
+{
+    static constexpr double rate = 48000.0;
+
+    brantix::Engine engine;
+    brantix::ParameterStore settings { engine };
+
+    // What the host reports at the next block; the position moves on between
+    // blocks while it plays, as a host's does.
+    brantix::TransportReport head;
+
+    EngineHarness() { head.answered = true; }
+
+    // Processes `frames` frames of a constant `level` in blocks and returns
+    // the left output.
+    std::vector<float> run (int frames, int blockSize = 512, float level = 0.0f)
+    {
+        std::vector<float> out;
+        out.reserve ((size_t) frames);
+        std::vector<float> left, right;
+        int done = 0;
+        while (done < frames)
+        {
+            const int n = std::min (blockSize, frames - done);
+            left.assign ((size_t) n, level);
+            right.assign ((size_t) n, level);
+            engine.process (left.data(), right.data(), n, { head, rate, 1 });
+            out.insert (out.end(), left.begin(), left.end());
+            if (head.playing)
+                head.ppq += n * head.bpm / 60.0 / rate;
+            done += n;
+        }
+        return out;
+    }
+
+    const brantix::Lfo& lfo (int k) const noexcept { return brantix::EngineProbe::lfo (engine, k); }
+    const brantix::Glides& glides() const noexcept { return brantix::EngineProbe::glides (engine); }
+    std::int64_t updates() const noexcept { return brantix::EngineProbe::updates (engine); }
+};
+} // namespace engine_test
