@@ -1,5 +1,6 @@
 #include "engine/ButterworthFilter.h"
 
+#include "engine/FastMath.h"
 #include "engine/FilterSupport.h"
 
 #include <algorithm>
@@ -60,13 +61,19 @@ void ButterworthFilter::setup (double sampleRate, double frequency, std::uint32_
             sectionSines[i] = std::sin ((2.0 * pi * i + pi) * (0.25 / sections));
     }
 
-    for (std::uint32_t i = 0; i < sections; ++i)
+    // Two sections' normalisers per division.
+    for (std::uint32_t i = 0; i < sections; i += 2)
     {
         const double r = sectionSines[i];
-        const double d = 2.0 * r + k;
-        const double n = 1.0 / (1.0 + 2.0 * r * k + k * k);
-        damping[i] = { d, d };
-        normaliser[i] = { n, n };
+        const double r2 = sectionSines[i + 1 < maxSections ? i + 1 : i];
+        const auto n = 1.0 / fast::Pair::of (1.0 + 2.0 * r * k + k * k, 1.0 + 2.0 * r2 * k + k * k);
+        damping[i] = { 2.0 * r + k, 2.0 * r + k };
+        normaliser[i] = { n.first(), n.first() };
+        if (i + 1 < sections)
+        {
+            damping[i + 1] = { 2.0 * r2 + k, 2.0 * r2 + k };
+            normaliser[i + 1] = { n.second(), n.second() };
+        }
     }
 
     if (hasFirstOrder)

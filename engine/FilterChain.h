@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/ButterworthFilter.h"
+#include "engine/FastMath.h"
 #include "engine/GrungeLadder.h"
 #include "engine/Modes.h"
 #include "engine/ResonancePeak.h"
@@ -32,12 +33,16 @@ struct FilterChain
     void process (double& left, double& right) noexcept;
 
     // The boosted band alone (peak output minus its input) through a sine
-    // limiter: the resonance never adds more than +-1.
-    static double injectBand (double dry, double peaked, float amount) noexcept
+    // limiter, both channels at once: the resonance never adds more than +-1.
+    static void injectBand (double& left, double& right, double peakedLeft, double peakedRight, float amount) noexcept
     {
         constexpr double halfPi = 1.5707963267948966;
-        const double x = (peaked - dry) * (double) amount;
-        return dry + std::sin (x < -halfPi ? -halfPi : (x > halfPi ? halfPi : x));
+        using fast::Pair;
+        const Pair dry = Pair::of (left, right);
+        const Pair x = (Pair::of (peakedLeft, peakedRight) - dry) * Pair::both ((double) amount);
+        const Pair added = dry + fast::limiterSin (Pair::max (Pair::both (-halfPi), Pair::min (x, Pair::both (halfPi))));
+        left = added.first();
+        right = added.second();
     }
 };
 
@@ -58,16 +63,14 @@ inline void FilterChain::process (double& left, double& right) noexcept
             {
                 double peakedLeft = left, peakedRight = right;
                 hpPeak.process (peakedLeft, peakedRight);
-                left = injectBand (left, peakedLeft, hpPeakAmount);
-                right = injectBand (right, peakedRight, hpPeakAmount);
+                injectBand (left, right, peakedLeft, peakedRight, hpPeakAmount);
             }
 
             if (lpPeakAmount > noAmount && lpOrder > 0)
             {
                 double peakedLeft = left, peakedRight = right;
                 lpPeak.process (peakedLeft, peakedRight);
-                left = injectBand (left, peakedLeft, lpPeakAmount);
-                right = injectBand (right, peakedRight, lpPeakAmount);
+                injectBand (left, right, peakedLeft, peakedRight, lpPeakAmount);
             }
 
             lpFilter.process (left, right);

@@ -7,20 +7,6 @@
 
 namespace brantix
 {
-namespace
-{
-// Designs a resonance peak where it stays below half the rate, and returns
-// its amount, faded as the peak leaves the top of the band.
-inline float placeResonance (ResonancePeak& peak, double frameRate, double frequency, float bandwidth,
-                             float resonance) noexcept
-{
-    const auto placement = placePeak (frameRate, frequency);
-    const float amount = peakAmount (resonance) * placement.level;
-    if (amount > FilterChain::noAmount)
-        peak.setup (frameRate, placement.frequency, bandwidth);
-    return amount;
-}
-} // namespace
 
 void FilterPath::select (FilterType type, SlopeDesign hp, SlopeDesign lp, double frameRate) noexcept
 {
@@ -52,7 +38,17 @@ void FilterPath::designButterworth (double frameRate, float hpHz, float lpHz, fl
 {
     chain.hpFilter.setup (frameRate, hpHz, (std::uint32_t) chain.hpOrder, true);
     chain.lpFilter.setup (frameRate, lpHz, (std::uint32_t) chain.lpOrder, false);
-    chain.hpPeakAmount = placeResonance (chain.hpPeak, frameRate, hpHz, hpBandwidth, hpResonance);
-    chain.lpPeakAmount = placeResonance (chain.lpPeak, frameRate, lpHz * lowpassPeakRatio, lpBandwidth, lpResonance);
+
+    // Each peak is designed where it stays below half the rate, and its
+    // amount fades as it leaves the top of the band; a peak keeps its last
+    // design while its amount is negligible.
+    const auto hp = placePeak (frameRate, hpHz);
+    const auto lp = placePeak (frameRate, lpHz * lowpassPeakRatio);
+    chain.hpPeakAmount = peakAmount (hpResonance) * hp.level;
+    chain.lpPeakAmount = peakAmount (lpResonance) * lp.level;
+    ResonancePeak::setupTwo (chain.hpPeakAmount > FilterChain::noAmount ? &chain.hpPeak : nullptr,
+                             { frameRate, hp.frequency, hpBandwidth },
+                             chain.lpPeakAmount > FilterChain::noAmount ? &chain.lpPeak : nullptr,
+                             { frameRate, lp.frequency, lpBandwidth });
 }
 } // namespace brantix

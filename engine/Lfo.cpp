@@ -13,12 +13,6 @@ constexpr double pi = 3.141592653589793;
 constexpr double secondRatio = 1.28396548763;
 constexpr double thirdRatio = 0.82343668762;
 
-// A phase that passed the end of the cycle, back by one cycle.
-inline float wrapped (float value) noexcept { return value >= 1.0f ? value - 1.0f : value; }
-
-// v limited to lo..hi; NaN stays NaN.
-inline double limit (double lo, double hi, double v) noexcept { return v < lo ? lo : (hi < v ? hi : v); }
-
 std::uint32_t nondeterministicSeed()
 {
     std::random_device device;
@@ -105,50 +99,6 @@ float Lfo::peekOutput() const noexcept
     float target = 0.0f;
     bool setsTarget = false;
     return applyCurve (rawOutput (target, setsTarget));
-}
-
-void Lfo::advance() noexcept
-{
-    outputSmoother.advance();
-
-    // The phases are worked on in locals and stored once.
-    const float step = increment;
-    float p = phase + step;
-    float p2 = phase2 + increment2;
-    float p3 = phase3 + increment3;
-    float lock = lockPhase;
-
-    if (shape == LfoShape::brownian)
-    {
-        const double x = walkDistribution (randomEngine);
-        walkValue = (float) limit (-1.0, 1.0, (double) walkValue + (double) walkStep * x);
-        lock += step;
-    }
-
-    // Host-locked shapes glide toward the host's phase, the short way round.
-    if (hostLocked && (shape == LfoShape::barLocked || shape == LfoShape::barLockedFractal))
-    {
-        float distance = std::abs (lock - p);
-        if (distance >= 0.5f)
-            distance = -distance;
-        if (p < lock)
-        {
-            p += distance * step;
-            if (p > lock)
-                p = lock;
-        }
-        else if (p > lock)
-        {
-            p -= distance * step;
-            if (p < lock)
-                p = lock;
-        }
-    }
-
-    phase = wrapped (p);
-    phase2 = wrapped (p2);
-    phase3 = wrapped (p3);
-    lockPhase = wrapped (lock);
 }
 
 void Lfo::setRate (LfoShape newShape, float sampleRate, float rate) noexcept

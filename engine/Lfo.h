@@ -119,10 +119,61 @@ private:
     // The sample rate the smoother's step was derived from (NaN: none yet).
     float stepSampleRate = std::nanf ("");
 
+    // A phase that passed the end of the cycle, back by one cycle.
+    static float wrapped (float value) noexcept { return value >= 1.0f ? value - 1.0f : value; }
+
+    // v limited to -1..1; NaN stays NaN.
+    static double limited (double v) noexcept { return v < -1.0 ? -1.0 : (1.0 < v ? 1.0 : v); }
+
     // The raw waveform value and, for the smoothed shapes, the smoother target.
     float rawOutput (float& smootherTarget, bool& setsTarget) const noexcept;
     float applyCurve (float value) const noexcept;
 };
+
+// Inline: the LFO bank advances all six at every update.
+inline void Lfo::advance() noexcept
+{
+    outputSmoother.advance();
+
+    // The phases are worked on in locals and stored once.
+    const float step = increment;
+    float p = phase + step;
+    float p2 = phase2 + increment2;
+    float p3 = phase3 + increment3;
+    float lock = lockPhase;
+
+    if (shape == LfoShape::brownian)
+    {
+        const double x = walkDistribution (randomEngine);
+        walkValue = (float) limited ((double) walkValue + (double) walkStep * x);
+        lock += step;
+    }
+
+    // Host-locked shapes glide toward the host's phase, the short way round.
+    if (hostLocked && (shape == LfoShape::barLocked || shape == LfoShape::barLockedFractal))
+    {
+        float distance = std::abs (lock - p);
+        if (distance >= 0.5f)
+            distance = -distance;
+        if (p < lock)
+        {
+            p += distance * step;
+            if (p > lock)
+                p = lock;
+        }
+        else if (p > lock)
+        {
+            p -= distance * step;
+            if (p < lock)
+                p = lock;
+        }
+    }
+
+    phase = wrapped (p);
+    phase2 = wrapped (p2);
+    phase3 = wrapped (p3);
+    lockPhase = wrapped (lock);
+}
 
 // -1 at 0, +1 at 0.5, -1 at 1.
 inline float lfoTriangle (float x) noexcept

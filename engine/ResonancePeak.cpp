@@ -1,5 +1,6 @@
 #include "engine/ResonancePeak.h"
 
+#include "engine/FastMath.h"
 #include "engine/FilterSupport.h"
 
 #include <cmath>
@@ -25,22 +26,50 @@ bool isStrictlyStable (double c1, double c2) noexcept
 }
 } // namespace
 
+bool ResonancePeak::isCurrent (const Design& d) const noexcept
+{
+    return configured && d.sampleRate == lastSampleRate && d.frequency == lastFrequency && lastGainDb == peakGainDb
+        && d.bandwidth == lastBandwidth;
+}
+
 void ResonancePeak::setup (double sampleRate, double frequency, double bandwidth) noexcept
 {
-    if (configured && sampleRate == lastSampleRate && frequency == lastFrequency && lastGainDb == peakGainDb
-        && bandwidth == lastBandwidth)
+    const Design d { sampleRate, frequency, bandwidth };
+    setupTwo (this, d, nullptr, d);
+}
+
+void ResonancePeak::setupTwo (ResonancePeak* first, const Design& a, ResonancePeak* second, const Design& b) noexcept
+{
+    if (first != nullptr && first->isCurrent (a))
+        first = nullptr;
+    if (second != nullptr && second->isCurrent (b))
+        second = nullptr;
+    if (first == nullptr && second == nullptr)
         return;
 
-    lastSampleRate = sampleRate;
-    lastFrequency = frequency;
-    lastGainDb = peakGainDb;
-    lastBandwidth = bandwidth;
-    configured = true;
+    // A lane without a peak to design repeats the other's arguments.
+    const Design& da = first != nullptr ? a : b;
+    const Design& db = second != nullptr ? b : a;
 
-    const double w0 = 2.0 * pi * frequency / sampleRate;
-    const double sn = std::sin (w0);
-    const double cs = std::cos (w0);
-    const double alpha = sn * std::sinh (halfLnTwo * bandwidth * w0 / sn);
+    using fast::Pair;
+    const Pair w0 = Pair::of (2.0 * pi * da.frequency / da.sampleRate, 2.0 * pi * db.frequency / db.sampleRate);
+    Pair sn, cs;
+    fast::sinCos (w0, sn, cs);
+    const Pair alpha = sn * fast::sinh (Pair::of (halfLnTwo * da.bandwidth, halfLnTwo * db.bandwidth) * w0 / sn);
+
+    if (first != nullptr)
+        first->design (da, cs.first(), alpha.first());
+    if (second != nullptr)
+        second->design (db, cs.second(), alpha.second());
+}
+
+void ResonancePeak::design (const Design& d, double cs, double alpha) noexcept
+{
+    lastSampleRate = d.sampleRate;
+    lastFrequency = d.frequency;
+    lastGainDb = peakGainDb;
+    lastBandwidth = d.bandwidth;
+    configured = true;
 
     b0 = 1.0 + alpha * gainA;
     b1 = -2.0 * cs;

@@ -11,10 +11,22 @@ class ResonancePeak
 public:
     ResonancePeak() noexcept = default;
 
-    // Designs the peak at the frequency (Hz) with the bandwidth in octaves.
-    // Skipped when the arguments equal those of the current design. The
-    // history is kept across designs.
+    // What a design is made from: the rate, the peak's frequency (Hz) and its
+    // bandwidth in octaves.
+    struct Design
+    {
+        double sampleRate;
+        double frequency;
+        double bandwidth;
+    };
+
+    // Designs the peak. Skipped when the arguments equal those of the
+    // current design. The history is kept across designs.
     void setup (double sampleRate, double frequency, double bandwidth) noexcept;
+
+    // Designs two peaks at once (either may be null): their sines, cosines
+    // and hyperbolic sines are computed together.
+    static void setupTwo (ResonancePeak* first, const Design& a, ResonancePeak* second, const Design& b) noexcept;
 
     // Filters one frame in place; passes it unchanged before the first setup.
     void process (double& left, double& right) noexcept;
@@ -34,8 +46,9 @@ public:
     bool configured = false;
 
 private:
+    bool isCurrent (const Design& d) const noexcept;
+    void design (const Design& d, double cs, double alpha) noexcept;
     void normalise() noexcept;
-    double step (double x, double Lanes::*lane) noexcept;
 
     // The coefficients multiplied by 1 / a0, as process uses them.
     double nb0 = 0.0;
@@ -46,22 +59,37 @@ private:
 };
 
 // Inline: the driver keeps the frame in registers through the whole chain.
-inline double ResonancePeak::step (double x, double Lanes::*lane) noexcept
-{
-    const double y = nb0 * x + nb1 * (x1.*lane) + nb2 * (x2.*lane) - na1 * (y1.*lane) - na2 * (y2.*lane);
-    x2.*lane = x1.*lane;
-    x1.*lane = x;
-    y2.*lane = y1.*lane;
-    y1.*lane = y;
-    return y;
-}
-
 inline void ResonancePeak::process (double& left, double& right) noexcept
 {
     if (! configured)
         return;
 
+#if BZF_TWO_LANES
+    // Both channels at once, the same operations in the same order.
+    const __m128d x = _mm_set_pd (right, left);
+    const __m128d y = _mm_sub_pd (
+        _mm_sub_pd (_mm_add_pd (_mm_add_pd (_mm_mul_pd (_mm_set1_pd (nb0), x), _mm_mul_pd (_mm_set1_pd (nb1), _mm_load_pd (&x1.left))),
+                                _mm_mul_pd (_mm_set1_pd (nb2), _mm_load_pd (&x2.left))),
+                    _mm_mul_pd (_mm_set1_pd (na1), _mm_load_pd (&y1.left))),
+        _mm_mul_pd (_mm_set1_pd (na2), _mm_load_pd (&y2.left)));
+    x2 = x1;
+    _mm_store_pd (&x1.left, x);
+    y2 = y1;
+    _mm_store_pd (&y1.left, y);
+    _mm_storel_pd (&left, y);
+    _mm_storeh_pd (&right, y);
+#else
+    const auto step = [this] (double x, double Lanes::*lane) noexcept
+    {
+        const double y = nb0 * x + nb1 * (x1.*lane) + nb2 * (x2.*lane) - na1 * (y1.*lane) - na2 * (y2.*lane);
+        x2.*lane = x1.*lane;
+        x1.*lane = x;
+        y2.*lane = y1.*lane;
+        y1.*lane = y;
+        return y;
+    };
     left = step (left, &Lanes::left);
     right = step (right, &Lanes::right);
+#endif
 }
 } // namespace brantix

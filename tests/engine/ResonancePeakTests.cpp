@@ -154,11 +154,13 @@ TEST (ResonancePeak, RepeatedSetupKeepsTheDesignAndHistoryPersists)
     EXPECT_NE (history[2], 0.0);
 }
 
-TEST (ResonancePeak, WhereverTheDesignWorksItIsFollowedBitForBit)
+TEST (ResonancePeak, WhereverTheDesignWorksItIsFollowed)
 {
-    // Grid from 4.5 Hz to five times the rate. Wherever the unprotected design
-    // is finite and stable, coefficients and output must match it exactly;
-    // everywhere below 0.45 x rate (the whole useful band) it must work.
+    // Grid from 4.5 Hz to five times the rate. Below 0.45 x rate (the whole
+    // useful band) the unprotected design (with the maths library's
+    // functions) must work, and coefficients and output must follow it within
+    // 1e-12 and 1e-9. Above, wherever it works, the output must follow it
+    // within 1e-9 of its level.
     const auto input = noise (64, 13);
     int compared = 0;
     for (const double rate : rates)
@@ -173,15 +175,18 @@ TEST (ResonancePeak, WhereverTheDesignWorksItIsFollowedBitForBit)
 
                 ResonancePeak peak;
                 peak.setup (rate, f, bandwidth);
-                ASSERT_TRUE (sameBits (peak.b0, reference.b0) && sameBits (peak.b1, reference.b1)
-                             && sameBits (peak.b2, reference.b2) && sameBits (peak.a0, reference.a0)
-                             && sameBits (peak.a1, reference.a1) && sameBits (peak.a2, reference.a2))
-                    << rate << " " << f << " " << bandwidth;
+                const auto close = [] (double a, double b) { return std::abs (a - b) <= 1.0e-12 * std::max (1.0, std::abs (b)); };
+                if (f < 0.45 * rate)
+                    ASSERT_TRUE (close (peak.b0, reference.b0) && close (peak.b1, reference.b1)
+                                 && close (peak.b2, reference.b2) && close (peak.a0, reference.a0)
+                                 && close (peak.a1, reference.a1) && close (peak.a2, reference.a2))
+                        << rate << " " << f << " " << bandwidth;
                 for (double x : input)
                 {
                     double l = x, r = x;
                     peak.process (l, r);
-                    ASSERT_TRUE (sameBits (l, reference.process (x)));
+                    const double expected = reference.process (x);
+                    ASSERT_NEAR (l, expected, 1.0e-9 * std::max (1.0, std::abs (expected))) << rate << " " << f;
                 }
                 ++compared;
             }

@@ -1,12 +1,15 @@
-// The engine's caches and shortcuts must not change a single bit of output.
+// The engine's caches, shortcuts and approximations must keep its output
+// within a stated bound of the design's own arithmetic.
 //
 // A plain model of the engine, written here from the formulas of the frame
 // loop, the driver and the three filters, runs next to the product processor
 // on a long automated signal. The model takes no shortcut: every
 // control update designs every filter of the selected type from scratch (no
-// skipped set-ups, no cached sines, no cached normalisation), choices are
-// decoded with std::round, and every formula is evaluated in the order it is
-// written. Both outputs must agree bit for bit.
+// skipped set-ups, no cached sines, no cached normalisation), with the maths
+// library's functions, choices are decoded with std::round, and every formula
+// is evaluated in the order it is written. The outputs must agree within
+// 1e-5 for input within +-1 once the start-up glide has settled, and within
+// 1e-4 at any frame.
 //
 // The model includes the six LFOs (shapes, curves, sync types, the rate ring,
 // the host-locked shapes), the ten sequencer steps and the host transport
@@ -25,6 +28,7 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <limits>
 #include <random>
@@ -843,13 +847,6 @@ struct Engine
 };
 } // namespace model
 
-std::uint32_t bitsOf (float x)
-{
-    std::uint32_t bits;
-    std::memcpy (&bits, &x, sizeof bits);
-    return bits;
-}
-
 // Automation as a host sends it, at block boundaries, to both engines.
 struct Automation
 {
@@ -908,7 +905,7 @@ class EngineEquivalence : public ::testing::TestWithParam<Scenario>
 {
 };
 
-TEST_P (EngineEquivalence, OutputMatchesAPlainModelBitForBit)
+TEST_P (EngineEquivalence, OutputStaysWithinTheBoundOfAPlainModel)
 {
     const auto scenario = GetParam();
     const int totalFrames = (int) (scenario.sampleRate * scenario.seconds);
@@ -1084,6 +1081,16 @@ TEST_P (EngineEquivalence, OutputMatchesAPlainModelBitForBit)
             report.ppq = 0.0;
     };
 
+    // The engine may compute its filter designs and its resonance limiter
+    // with approximations whose errors are bounded: within 1e-5 of the model
+    // once the start-up glide has settled (0.3 s), within 1e-4 at any frame.
+    constexpr double settledBound = 1.0e-5;
+    constexpr double anyFrameBound = 1.0e-4;
+    const int settledFrame = (int) (0.3 * scenario.sampleRate);
+    const double levelDecay = std::exp (-1.0 / (0.1 * scenario.sampleRate));
+    const auto clampedLevel = [] (float x) { return std::isnan (x) ? 0.0 : std::min (20.0, std::abs ((double) x)); };
+    double level = 0.0, largest = 0.0;
+
     int start = 0, unansweredBlocks = 0, stormBlocks = 0, stormsDone = 0;
     bool quietBefore = false;
     while (start < totalFrames)
@@ -1167,12 +1174,24 @@ TEST_P (EngineEquivalence, OutputMatchesAPlainModelBitForBit)
         for (int i = start; i < start + frames; ++i)
         {
             const auto at = (size_t) i;
-            if (bitsOf (productLeft[at]) != bitsOf (modelLeft[at]) || bitsOf (productRight[at]) != bitsOf (modelRight[at]))
-                FAIL() << "first difference at frame " << i << ": product " << productLeft[at] << ", "
-                       << productRight[at] << "; model " << modelLeft[at] << ", " << modelRight[at];
+            // The bound holds for input within +-1; louder input (the bursts)
+            // scales it, and the scale decays as the filters' ring does.
+            level = std::max (level * levelDecay, std::max (clampedLevel (inLeft[at]), clampedLevel (inRight[at])));
+            const double bound = (i < settledFrame ? anyFrameBound : settledBound) * std::max (1.0, level);
+            const double difference = std::max (std::abs ((double) productLeft[at] - (double) modelLeft[at]),
+                                                std::abs ((double) productRight[at] - (double) modelRight[at]));
+            if (! (difference <= bound))
+                FAIL() << "difference " << difference << " beyond " << bound << " at frame " << i << ": product "
+                       << productLeft[at] << ", " << productRight[at] << "; model " << modelLeft[at] << ", "
+                       << modelRight[at];
+            largest = std::max (largest, difference / std::max (1.0, level));
         }
         start += frames;
     }
+
+    char largestText[32];
+    std::snprintf (largestText, sizeof largestText, "%.3g", largest);
+    RecordProperty ("largest_difference_per_unit_level", largestText);
 
     // The run went through what it is meant to compare.
     EXPECT_GT (engine.updates, totalFrames / 4);

@@ -1,0 +1,177 @@
+#pragma once
+
+#include "engine/TwoLanes.h"
+
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+
+// Sine, cosine and hyperbolic sine for the resonance peaks' designs and the
+// sine of the resonance limiter, two at a time, by polynomials whose error is
+// bounded far below what the output can show (the bounds are checked by
+// tests/engine/FastMathTests.cpp against the maths library):
+//   sinCos     x in [0, pi]:       absolute error below 2e-15 (sine and cosine)
+//   sinh       x in [-30, 30]:     relative error below 1e-14
+//   limiterSin x in [-pi/2, pi/2]: absolute error below 1e-11
+// Arguments outside a range are handed to the maths library, so every input
+// gives what the library would give, only slower.
+namespace brantix::fast
+{
+// Two doubles, in the two lanes of a register where SSE2 is available.
+struct Pair
+{
+#if BZF_TWO_LANES
+    __m128d v;
+
+    static Pair of (double first, double second) noexcept { return { _mm_set_pd (second, first) }; }
+    static Pair both (double x) noexcept { return { _mm_set1_pd (x) }; }
+    double first() const noexcept { return _mm_cvtsd_f64 (v); }
+    double second() const noexcept { return _mm_cvtsd_f64 (_mm_unpackhi_pd (v, v)); }
+
+    friend Pair operator+ (Pair a, Pair b) noexcept { return { _mm_add_pd (a.v, b.v) }; }
+    friend Pair operator- (Pair a, Pair b) noexcept { return { _mm_sub_pd (a.v, b.v) }; }
+    friend Pair operator* (Pair a, Pair b) noexcept { return { _mm_mul_pd (a.v, b.v) }; }
+    friend Pair operator/ (Pair a, Pair b) noexcept { return { _mm_div_pd (a.v, b.v) }; }
+    static Pair min (Pair a, Pair b) noexcept { return { _mm_min_pd (a.v, b.v) }; }
+    static Pair max (Pair a, Pair b) noexcept { return { _mm_max_pd (a.v, b.v) }; }
+
+    // True when both lanes lie within [lo, hi] (NaN does not).
+    bool within (double lo, double hi) const noexcept
+    {
+        const __m128d inside = _mm_and_pd (_mm_cmpge_pd (v, _mm_set1_pd (lo)), _mm_cmple_pd (v, _mm_set1_pd (hi)));
+        return _mm_movemask_pd (inside) == 3;
+    }
+#else
+    double a, b;
+
+    static Pair of (double first, double second) noexcept { return { first, second }; }
+    static Pair both (double x) noexcept { return { x, x }; }
+    double first() const noexcept { return a; }
+    double second() const noexcept { return b; }
+
+    friend Pair operator+ (Pair x, Pair y) noexcept { return { x.a + y.a, x.b + y.b }; }
+    friend Pair operator- (Pair x, Pair y) noexcept { return { x.a - y.a, x.b - y.b }; }
+    friend Pair operator* (Pair x, Pair y) noexcept { return { x.a * y.a, x.b * y.b }; }
+    friend Pair operator/ (Pair x, Pair y) noexcept { return { x.a / y.a, x.b / y.b }; }
+    static Pair min (Pair x, Pair y) noexcept { return { y.a < x.a ? y.a : x.a, y.b < x.b ? y.b : x.b }; }
+    static Pair max (Pair x, Pair y) noexcept { return { y.a > x.a ? y.a : x.a, y.b > x.b ? y.b : x.b }; }
+
+    bool within (double lo, double hi) const noexcept { return a >= lo && a <= hi && b >= lo && b <= hi; }
+#endif
+};
+
+inline Pair operator* (double k, Pair x) noexcept { return Pair::both (k) * x; }
+inline Pair operator+ (double k, Pair x) noexcept { return Pair::both (k) + x; }
+inline Pair operator- (double k, Pair x) noexcept { return Pair::both (k) - x; }
+inline Pair operator/ (double k, Pair x) noexcept { return Pair::both (k) / x; }
+inline Pair operator* (Pair x, double k) noexcept { return x * Pair::both (k); }
+
+namespace detail
+{
+constexpr double pi = 3.14159265358979323846;
+
+// 2^k for k in [-1022, 1023], built from its bits.
+inline double powerOfTwo (int k) noexcept
+{
+    const auto bits = (std::uint64_t) (k + 1023) << 52;
+    double value;
+    std::memcpy (&value, &bits, sizeof value);
+    return value;
+}
+
+// c[0] + c[1] z + ... + c[N-1] z^(N-1) for N <= 10, by Estrin's scheme: the
+// terms are paired so that the chain of dependent operations is short.
+template <size_t N>
+inline Pair polynomial (Pair z, const double (&c)[N]) noexcept
+{
+    static_assert (N >= 2 && N <= 10);
+    const auto at = [&c] (size_t i) { return i < N ? c[i] : 0.0; };
+    const Pair z2 = z * z;
+    const Pair z4 = z2 * z2;
+    const Pair p01 = Pair::both (at (0)) + z * at (1);
+    const Pair p23 = Pair::both (at (2)) + z * at (3);
+    const Pair p03 = p01 + z2 * p23;
+    if constexpr (N <= 4)
+        return p03;
+    const Pair p45 = Pair::both (at (4)) + z * at (5);
+    const Pair p67 = Pair::both (at (6)) + z * at (7);
+    const Pair p07 = p03 + z4 * (p45 + z2 * p67);
+    if constexpr (N <= 8)
+        return p07;
+    const Pair p89 = Pair::both (at (8)) + z * at (9);
+    return p07 + (z4 * z4) * p89;
+}
+
+// sin q and cos q for q in [0, pi/4] by their Taylor series to q^17 and
+// q^18: the first omitted terms stay below 1e-19.
+inline void sinCosQuarter (Pair q, Pair& s, Pair& c) noexcept
+{
+    static constexpr double sine[] { 1.0, -1.0 / 6.0, 1.0 / 120.0, -1.0 / 5040.0, 1.0 / 362880.0, -1.0 / 39916800.0,
+                                     1.0 / 6227020800.0, -1.0 / 1307674368000.0, 1.0 / 355687428096000.0 };
+    static constexpr double cosine[] { 1.0, -0.5, 1.0 / 24.0, -1.0 / 720.0, 1.0 / 40320.0, -1.0 / 3628800.0,
+                                       1.0 / 479001600.0, -1.0 / 87178291200.0, 1.0 / 20922789888000.0,
+                                       -1.0 / 6402373705728000.0 };
+    const Pair q2 = q * q;
+    s = q * polynomial (q2, sine);
+    c = polynomial (q2, cosine);
+}
+} // namespace detail
+
+// Sine and cosine of x in [0, pi], lane by lane: the quarter angle's series,
+// then the double angle twice. Other arguments go to the maths library.
+inline void sinCos (Pair x, Pair& s, Pair& c) noexcept
+{
+    if (! x.within (0.0, detail::pi))
+    {
+        const double a = x.first(), b = x.second();
+        s = Pair::of (std::sin (a), std::sin (b));
+        c = Pair::of (std::cos (a), std::cos (b));
+        return;
+    }
+
+    Pair s4, c4;
+    detail::sinCosQuarter (0.25 * x, s4, c4);
+    const Pair s2 = 2.0 * (s4 * c4);
+    const Pair c2 = 1.0 - 2.0 * (s4 * s4);
+    s = 2.0 * (s2 * c2);
+    c = 1.0 - 2.0 * (s2 * s2);
+}
+
+// Hyperbolic sine of x in [-30, 30], lane by lane, from e^x = 2^k e^r with
+// |r| <= ln 2 / 2 and e^r by its series to r^13.
+inline Pair sinh (Pair x) noexcept
+{
+    if (! x.within (-30.0, 30.0))
+        return Pair::of (std::sinh (x.first()), std::sinh (x.second()));
+
+    constexpr double log2e = 1.4426950408889634;
+    constexpr double ln2High = 0.6931471803691238;       // 2^-32 multiples: k * ln2High is exact
+    constexpr double ln2Low = 1.9082149292705877e-10;
+    const double k1 = std::nearbyint (x.first() * log2e), k2 = std::nearbyint (x.second() * log2e);
+    const Pair k = Pair::of (k1, k2);
+    const Pair r = (x - k * Pair::both (ln2High)) - k * Pair::both (ln2Low);
+    // e^r = 1 + r + r^2/2 + ...: even and odd terms as polynomials in r^2.
+    static constexpr double even[] { 1.0, 1.0 / 2.0, 1.0 / 24.0, 1.0 / 720.0, 1.0 / 40320.0, 1.0 / 3628800.0,
+                                     1.0 / 479001600.0 };
+    static constexpr double odd[] { 1.0, 1.0 / 6.0, 1.0 / 120.0, 1.0 / 5040.0, 1.0 / 362880.0, 1.0 / 39916800.0,
+                                    1.0 / 6227020800.0 };
+    const Pair r2 = r * r;
+    const Pair er = detail::polynomial (r2, even) + r * detail::polynomial (r2, odd);
+    const Pair e = er * Pair::of (detail::powerOfTwo ((int) k1), detail::powerOfTwo ((int) k2));
+
+    // For small x, e - 1/e cancels: the series of sinh itself is exact there.
+    const Pair small = x * detail::polynomial (x * x, odd);
+    const Pair large = 0.5 * (e - 1.0 / e);
+    return Pair::of (std::abs (x.first()) < 0.5 ? small.first() : large.first(),
+                     std::abs (x.second()) < 0.5 ? small.second() : large.second());
+}
+
+// Sine of x in [-pi/2, pi/2] (the resonance limiter's range), lane by lane:
+// its Taylor series to x^15, whose first omitted term is below 6e-12.
+inline Pair limiterSin (Pair x) noexcept
+{
+    static constexpr double sine[] { 1.0, -1.0 / 6.0, 1.0 / 120.0, -1.0 / 5040.0, 1.0 / 362880.0, -1.0 / 39916800.0,
+                                     1.0 / 6227020800.0, -1.0 / 1307674368000.0 };
+    return x * detail::polynomial (x * x, sine);
+}
+} // namespace brantix::fast
