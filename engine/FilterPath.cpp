@@ -7,7 +7,6 @@
 
 namespace brantix
 {
-
 void FilterPath::select (FilterType type, SlopeDesign hp, SlopeDesign lp, double frameRate) noexcept
 {
     const bool differs = type != chain.type || hp.order != chain.hpOrder || lp.order != chain.lpOrder;
