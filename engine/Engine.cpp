@@ -46,7 +46,7 @@ void Engine::beginBlock (const BlockContext& context, int numFrames) noexcept
 {
     oversampling.store (context.oversampling > 0 ? context.oversampling : 1);
     blockHostRate = context.hostRate;
-    const double rate = isPlausibleRate (context.hostRate) ? context.hostRate : lastGoodRate.load();
+    const double rate = isPlausibleRate (context.hostRate) ? context.hostRate : engineSampleRate.load();
 
     // Hosts report their position once per block; the transport carries it
     // on frame by frame.
@@ -64,12 +64,12 @@ bool Engine::glideTargetMoved() noexcept
         || moved (values.hpReso, watchedTargets[2]) || moved (values.lpReso, watchedTargets[3]);
 }
 
-void Engine::update (bool periodic) noexcept
+void Engine::updateEngine (bool periodic) noexcept
 {
     // Implausible host rates keep the last good one.
     if (isPlausibleRate (blockHostRate))
-        lastGoodRate.store (blockHostRate);
-    controlRate = (double) oversampling.load() * lastGoodRate.load();
+        engineSampleRate.store (blockHostRate);
+    controlRate = (double) oversampling.load() * engineSampleRate.load();
 
     // Every setting is read again after a change and at every periodic
     // refresh, which also catches writes nobody announced.
@@ -181,7 +181,7 @@ EngineDisplay Engine::display() const noexcept
     // The lamps show steps that were active within the last fifth of a second
     // of processing since the last refresh request.
     const bool recent = (double) samplesSinceReset.load()
-                        < (double) oversampling.load() * lastGoodRate.load() * (double) lampSeconds;
+                        < (double) oversampling.load() * engineSampleRate.load() * (double) lampSeconds;
     const int lit = shownSteps.load();
     for (size_t j = 0; j < (size_t) numSteps; ++j)
         shown.stepLamps[j] = recent && ((lit >> j) & 1) != 0;

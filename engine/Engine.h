@@ -93,7 +93,7 @@ public:
     EngineDisplay display() const noexcept;
 
     // The last plausible host rate (96 kHz until a host gives one).
-    double hostRate() const noexcept { return lastGoodRate.load(); }
+    double hostRate() const noexcept { return engineSampleRate.load(); }
 
     // ---- Audio thread -----------------------------------------------------
 
@@ -113,12 +113,19 @@ private:
     friend struct EngineProbe;
 
     // The control update before a frame. `periodic`: the 65,536-frame refresh.
-    void update (bool periodic) noexcept;
+    void updateEngine (bool periodic) noexcept;
     // Reads the settings and runs the modulation; true when the engine must
     // update again before the next frame.
     bool updateControls (bool all) noexcept;
     bool glideTargetMoved() noexcept;
     void publishDisplay() noexcept;
+
+    // One frame through the filters, in place.
+    void processStereoSample (float& left, float& right) noexcept
+    {
+        ++framesIntoBlock;
+        path.process (left, right);
+    }
 
     // A NaN sample (a glitch upstream) is silence, not a jump to a limit.
     static float clampInput (float x, float lo, float hi) noexcept
@@ -154,7 +161,7 @@ private:
     // Shared with other threads.
     Relaxed<bool> refreshRequested { true };
     Relaxed<std::int32_t> samplesSinceReset { 0 };  // frames since the last request; saturates
-    Relaxed<double> lastGoodRate { 96000.0 };
+    Relaxed<double> engineSampleRate { 96000.0 };
     Relaxed<int> oversampling { 1 };
     std::atomic<bool> settingsChanged { true };
     std::atomic<bool> glideWritten { true };
@@ -216,7 +223,7 @@ inline void Engine::run (float* left, float* right, int numFrames) noexcept
             refreshRequested.store (false);
             if (requested)
                 samplesSinceReset.store (1);
-            update (samplesSinceRefresh == 0);
+            updateEngine (samplesSinceRefresh == 0);
         }
 
         // The four glide targets are watched frame by frame; the first change
@@ -228,8 +235,7 @@ inline void Engine::run (float* left, float* right, int numFrames) noexcept
             requestRefresh();
         }
 
-        ++framesIntoBlock;
-        path.process (l, r);
+        processStereoSample (l, r);
 
         left[i] = l;
         if (right != nullptr)

@@ -1223,6 +1223,8 @@ INSTANTIATE_TEST_SUITE_P (
                        Scenario { "rate96k", 96000.0, 3u, 3.0, false },
                        Scenario { "modulated48k", 48000.0, 4u, 12.0, true },
                        Scenario { "modulated44k1", 44100.0, 5u, 8.0, true },
-                       Scenario { "modulated96k", 96000.0, 6u, 6.0, true }),
+                       Scenario { "modulated96k", 96000.0, 6u, 6.0, true },
+                       Scenario { "rate192k", 192000.0, 7u, 3.0, false },
+                       Scenario { "modulated192k", 192000.0, 8u, 3.0, true }),
     [] (const ::testing::TestParamInfo<Scenario>& scenarioInfo) { return std::string (scenarioInfo.param.name); });
 } // namespace
