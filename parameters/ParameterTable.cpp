@@ -1,5 +1,7 @@
 #include "parameters/ParameterTable.h"
 
+#include "engine/ControlScales.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -88,10 +90,10 @@ std::vector<ParameterSpec> makeTable()
     const auto none = EngineUnit::none;
 
     std::vector<ParameterSpec> table {
-        frequency ("hp_freq", "Highpass frequency", 5.0f, 40000.0f, 0.0f, 10000),
+        frequency ("hp_freq", "Highpass frequency", lowestCutoffHz, highestCutoffHz, 0.0f, 10000),
         percent ("hp_reso", "Highpass resonance", 0.0f, 1000, position),
         choice ("hp_mode", "Highpass mode", (int) Slope::db12, slopeTexts, slopeSteps, slopeUnlistedText, index),
-        frequency ("lp_freq", "Lowpass frequency", 5.0f, 40000.0f, 1.0f, 10000),
+        frequency ("lp_freq", "Lowpass frequency", lowestCutoffHz, highestCutoffHz, 1.0f, 10000),
         percent ("lp_reso", "Lowpass resonance", 0.0f, 1000, position),
         choice ("lp_mode", "Lowpass mode", (int) Slope::db12, slopeTexts, slopeSteps, slopeUnlistedText, index),
         { "link", "Link frequencies", ParameterKind::toggle, 0.0f, 1.0f, DisplayScale::index, 0.0f, 2,
@@ -105,8 +107,8 @@ std::vector<ParameterSpec> makeTable()
         const auto name = "LFO " + std::to_string (n);
         const auto next = std::to_string (n % numLfos + 1);
 
-        // The free rate the engine runs: 0.02 * 1000^v Hz.
-        table.push_back (frequency (id + "_speed", name + " speed", 0.02f, 20.0f, 0.5f, 1000));
+        // The free rate the engine runs.
+        table.push_back (frequency (id + "_speed", name + " speed", slowestLfoHz, fastestLfoHz, 0.5f, 1000));
         table.push_back (choice (id + "_mode", name + " mode", 0, noteValueTexts, numNoteValues, {},
                                  EngineUnit::noteLength));
         table.push_back (continuous (id + "_phase", name + " phase", -50.0f, 50.0f, DisplayScale::linear, 0.5f, 1000,
@@ -185,11 +187,7 @@ float engineValue (const ParameterSpec& spec, float normalised) noexcept
         case EngineUnit::signedUnit:   return 2.0f * normalised - 1.0f;
         case EngineUnit::quarterNotes: return seqOffsetQuarterNotes (normalised);
         case EngineUnit::choice:       return (float) choiceIndex (normalised, spec.steps);
-        case EngineUnit::noteLength:
-        {
-            const int i = choiceIndex (normalised, numNoteValues);
-            return noteValueLengths[(size_t) (i < 0 ? 0 : (i < numNoteValues ? i : numNoteValues - 1))];
-        }
+        case EngineUnit::noteLength:   return noteLengthFromIndex (choiceIndex (normalised, numNoteValues));
         case EngineUnit::none:         return normalised;
     }
     return normalised;
