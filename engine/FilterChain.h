@@ -47,7 +47,7 @@ struct FilterChain
 };
 
 // Inline: the driver keeps the frame in registers through the whole chain.
-inline void FilterChain::process (double& left, double& right) noexcept
+BZF_ALWAYS_INLINE void FilterChain::process (double& left, double& right) noexcept
 {
     switch (type)
     {
