@@ -1,5 +1,7 @@
 #include "engine/Lfo.h"
 
+#include "engine/FastMath.h"
+
 #include <cmath>
 
 namespace brantix
@@ -116,8 +118,11 @@ void Lfo::setRate (LfoShape newShape, float sampleRate, float rate) noexcept
     if (sampleRate > 0.0f && rate >= 0.0f)
     {
         increment = rate / sampleRate;
-        increment2 = (float) ((double) rate * secondRatio / (double) sampleRate);
-        increment3 = (float) ((double) rate * thirdRatio / (double) sampleRate);
+        // Both divisions at once; each lane is the plain division.
+        const auto extra = fast::Pair::of ((double) rate * secondRatio, (double) rate * thirdRatio)
+                         / fast::Pair::both ((double) sampleRate);
+        increment2 = (float) extra.first();
+        increment3 = (float) extra.second();
     }
     else
     {

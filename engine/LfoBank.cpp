@@ -107,6 +107,19 @@ void LfoBank::seed (std::uint32_t seed) noexcept
         lfos[k].seed (seed + (std::uint32_t) k);
 }
 
+inline bool LfoBank::isSetupCurrent (size_t i, float sampleRate, float factor, float tempoRate) const noexcept
+{
+    // The same set-up inputs as last time leave an LFO as it is, unless the
+    // host lock has written its increments since; the host-locked shapes
+    // follow the position and always work. The inputs that move most often
+    // are compared first.
+    const auto& s = settings[i];
+    const auto& cache = caches[i];
+    return factor == cache.setupFactor && tempoRate == cache.setupTempoRate && cache.setupKnown
+        && s.shape == cache.setupShape && s.speed == cache.setupSpeed && sampleRate == cache.setupSampleRate
+        && lfos[i].rateIsKnown() && ! isBarLocked (s.shape);
+}
+
 void LfoBank::prePass (const LfoClock& clock) noexcept
 {
     // Only the syncs that steer an LFO have work here; the wobble of the
@@ -152,19 +165,6 @@ void LfoBank::prePass (const LfoClock& clock) noexcept
                 lfo.jumpTo (target);
         }
     }
-}
-
-bool LfoBank::isSetupCurrent (size_t i, float sampleRate, float factor, float tempoRate) const noexcept
-{
-    // The same set-up inputs as last time leave an LFO as it is, unless the
-    // host lock has written its increments since; the host-locked shapes
-    // follow the position and always work. The inputs that move most often
-    // are compared first.
-    const auto& s = settings[i];
-    const auto& cache = caches[i];
-    return factor == cache.setupFactor && tempoRate == cache.setupTempoRate && cache.setupKnown
-        && s.shape == cache.setupShape && s.speed == cache.setupSpeed && sampleRate == cache.setupSampleRate
-        && lfos[i].rateIsKnown() && ! isBarLocked (s.shape);
 }
 
 bool LfoBank::run (float (&sums)[4], const LfoClock& clock) noexcept
