@@ -17,9 +17,8 @@ namespace juce
 // Base of the vendor's effect processors: hands the framework's blocks to the
 // engine (through the oversampler when one is in use) and keeps the settings
 // document. The engine decides frame by frame when it updates its controls.
-//
-// Members touched by other threads (host, editor) are relaxed atomics: each is
-// one value, and no ordering between them is relied on.
+// The carried settings are the one state other threads share here, under
+// settingsLock.
 class AudioProcessorBrantix : public AudioProcessor
 {
 public:
