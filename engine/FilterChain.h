@@ -9,6 +9,14 @@
 #include <cmath>
 #include <cstdint>
 
+// The chain is large enough that the compiler would call it instead of
+// inlining it, and the frame would then go through memory at each call.
+#if defined(__GNUC__) || defined(__clang__)
+    #define BZF_ALWAYS_INLINE inline __attribute__ ((always_inline))
+#else
+    #define BZF_ALWAYS_INLINE inline
+#endif
+
 namespace brantix
 {
 // Everything one frame goes through: the type and slopes in use, the

@@ -41,8 +41,6 @@ public:
         right = (float) r;
     }
 
-    const FilterChain& current() const noexcept { return chain; }
-
 private:
     friend struct EngineProbe;
 

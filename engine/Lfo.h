@@ -84,8 +84,6 @@ public:
     bool rateIsKnown() const noexcept { return rateKnown; }
     LfoShape currentShape() const noexcept { return shape; }
     float currentPhase() const noexcept { return phase; }
-    float currentIncrement() const noexcept { return increment; }
-    float currentWalk() const noexcept { return walkValue; }
 
     // Reproducible random walks for tests.
     void seed (std::uint32_t value) { randomEngine.seed (value); }

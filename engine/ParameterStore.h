@@ -30,8 +30,6 @@ public:
         target.glideTargetWritten();
     }
 
-    const EngineParameters& current() const noexcept { return values; }
-
     void readAll (EngineParameters& into, bool) noexcept override { into = values; }
     void readGlideTargets (EngineParameters& into) noexcept override;
 

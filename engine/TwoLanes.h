@@ -10,14 +10,6 @@
     #define BZF_TWO_LANES 0
 #endif
 
-// For the frame path's few large inline functions: left to itself the
-// compiler calls them, and the frame then goes through memory at each call.
-#if defined(__GNUC__) || defined(__clang__)
-    #define BZF_ALWAYS_INLINE inline __attribute__ ((always_inline))
-#else
-    #define BZF_ALWAYS_INLINE inline
-#endif
-
 namespace brantix
 {
 // Left and right side by side: the two lanes of a register. Every stereo

@@ -5,28 +5,28 @@
 namespace brantix
 {
 
-std::unique_ptr<juce::RangedAudioParameter> makeParameter (const ParameterSpec& spec)
+std::unique_ptr<juce::RangedAudioParameter> makeParameter (const ParameterEntry& entry)
 {
     using Param = ParameterSet::Param;
-    const juce::String id (spec.id), name (spec.name);
+    const juce::String id (entry.id), name (entry.name);
 
-    switch (spec.kind)
+    switch (entry.kind)
     {
         case ParameterKind::continuous:
-            return std::make_unique<Param> (id, name, spec.start, spec.end, spec.defaultValue, (int) spec.display,
-                                            spec.steps, spec.unit);
+            return std::make_unique<Param> (id, name, entry.start, entry.end, entry.defaultValue, (int) entry.display,
+                                            entry.steps, entry.unit);
 
         case ParameterKind::choice:
         {
-            auto list = std::make_unique<Param> (id, name, choiceIndex (spec.defaultValue, spec.steps), spec.entries,
-                                                 spec.steps);
-            list->unlistedTexts = spec.unlistedTexts;
+            auto list = std::make_unique<Param> (id, name, choiceIndex (entry.defaultValue, entry.steps), entry.entries,
+                                                 entry.steps);
+            list->unlistedTexts = entry.unlistedTexts;
             return list;
         }
 
         case ParameterKind::toggle:
             return std::make_unique<juce::AudioParameterBool> (juce::ParameterID { id, 0 }, name,
-                                                               spec.defaultValue >= 0.5f);
+                                                               entry.defaultValue >= 0.5f);
     }
     return nullptr;
 }
@@ -38,9 +38,9 @@ void ParameterSet::createParameters (juce::AudioProcessor& processor)
         throw std::logic_error ("the parameter table does not hold every parameter");
 
     std::vector<juce::AudioProcessorParameter*> created;
-    for (const auto& spec : table)
+    for (const auto& entry : table)
     {
-        auto parameter = makeParameter (spec);
+        auto parameter = makeParameter (entry);
         created.push_back (parameter.get());
         processor.addParameter (parameter.release());
     }

@@ -16,7 +16,7 @@ inline constexpr int numParameters = 99;
 
 // The framework's parameter for a table entry: the parameter class, or for
 // the switch the framework's two-state parameter.
-std::unique_ptr<juce::RangedAudioParameter> makeParameter (const ParameterSpec& spec);
+std::unique_ptr<juce::RangedAudioParameter> makeParameter (const ParameterEntry& entry);
 
 // Typed references to every parameter, by role; the framework owns the objects.
 // LFO arrays are indexed by LFO number - 1, sequencer arrays by step number - 1.

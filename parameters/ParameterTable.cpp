@@ -26,7 +26,7 @@ std::vector<std::string> unlisted (size_t entries, int steps, std::vector<std::s
     return first;
 }
 
-ParameterSpec continuous (std::string id, std::string name, float start, float end, DisplayScale scale,
+ParameterEntry continuous (std::string id, std::string name, float start, float end, DisplayScale scale,
                           float defaultValue, int steps, DisplayMode display, EngineUnit engineUnit)
 {
     std::string unit = display == DisplayMode::percent ? "%" : display == DisplayMode::frequency ? "Hz" : "";
@@ -34,28 +34,28 @@ ParameterSpec continuous (std::string id, std::string name, float start, float e
              display, std::move (unit), {}, {}, engineUnit };
 }
 
-ParameterSpec frequency (std::string id, std::string name, float lowestHz, float highestHz, float defaultValue,
+ParameterEntry frequency (std::string id, std::string name, float lowestHz, float highestHz, float defaultValue,
                          int steps)
 {
     return continuous (std::move (id), std::move (name), lowestHz, highestHz, DisplayScale::logarithmic,
                        defaultValue, steps, DisplayMode::frequency, EngineUnit::position);
 }
 
-ParameterSpec percent (std::string id, std::string name, float defaultValue, int steps, EngineUnit engineUnit)
+ParameterEntry percent (std::string id, std::string name, float defaultValue, int steps, EngineUnit engineUnit)
 {
     return continuous (std::move (id), std::move (name), 0.0f, 100.0f, DisplayScale::linear, defaultValue, steps,
                        DisplayMode::percent, engineUnit);
 }
 
 // A modulation amount, shown from -100 to +100 and taken by the engine as -1..1.
-ParameterSpec amount (std::string id, std::string name, int steps)
+ParameterEntry amount (std::string id, std::string name, int steps)
 {
     return continuous (std::move (id), std::move (name), -100.0f, 100.0f, DisplayScale::linear, 0.5f, steps,
                        DisplayMode::bipolar, EngineUnit::signedUnit);
 }
 
 // A list whose entry i sits at i / (steps - 1), its default on that grid.
-ParameterSpec choice (std::string id, std::string name, int defaultIndex, std::vector<std::string> entries,
+ParameterEntry choice (std::string id, std::string name, int defaultIndex, std::vector<std::string> entries,
                       int steps, std::vector<std::string> unlistedTexts, EngineUnit engineUnit)
 {
     const float defaultValue = steps > 1 ? (float) defaultIndex / (float) (steps - 1) : 0.0f;
@@ -75,7 +75,7 @@ ParameterSpec choice (std::string id, std::string name, int defaultIndex, std::v
 }
 
 template <size_t N>
-ParameterSpec choice (std::string id, std::string name, int defaultIndex, const std::array<std::string_view, N>& list,
+ParameterEntry choice (std::string id, std::string name, int defaultIndex, const std::array<std::string_view, N>& list,
                       int steps, std::string_view unlistedText, EngineUnit engineUnit,
                       std::vector<std::string> firstUnlisted = {})
 {
@@ -83,13 +83,13 @@ ParameterSpec choice (std::string id, std::string name, int defaultIndex, const 
                    unlisted (N, steps, std::move (firstUnlisted), unlistedText), engineUnit);
 }
 
-std::vector<ParameterSpec> makeTable()
+std::vector<ParameterEntry> makeTable()
 {
     const auto position = EngineUnit::position;
     const auto index = EngineUnit::choice;
     const auto none = EngineUnit::none;
 
-    std::vector<ParameterSpec> table {
+    std::vector<ParameterEntry> table {
         frequency ("hp_freq", "Highpass frequency", lowestCutoffHz, highestCutoffHz, 0.0f, 10000),
         percent ("hp_reso", "Highpass resonance", 0.0f, 1000, position),
         choice ("hp_mode", "Highpass mode", (int) Slope::db12, slopeTexts, slopeSteps, slopeUnlistedText, index),
@@ -146,13 +146,13 @@ std::vector<ParameterSpec> makeTable()
 }
 } // namespace
 
-const std::vector<ParameterSpec>& parameterTable()
+const std::vector<ParameterEntry>& parameterTable()
 {
-    static const std::vector<ParameterSpec> table = makeTable();
+    static const std::vector<ParameterEntry> table = makeTable();
     return table;
 }
 
-const ParameterSpec* findParameter (std::string_view id) noexcept
+const ParameterEntry* findParameter (std::string_view id) noexcept
 {
     const int i = parameterIndex (id);
     return i < 0 ? nullptr : &parameterTable()[(size_t) i];
@@ -167,26 +167,26 @@ int parameterIndex (std::string_view id) noexcept
     return -1;
 }
 
-double displayValue (const ParameterSpec& spec, float normalised) noexcept
+double displayValue (const ParameterEntry& entry, float normalised) noexcept
 {
     const double v = normalised;
-    switch (spec.scale)
+    switch (entry.scale)
     {
-        case DisplayScale::linear:      return spec.start + ((double) spec.end - spec.start) * v;
-        case DisplayScale::logarithmic: return spec.start * std::pow ((double) spec.end / spec.start, v);
-        case DisplayScale::index:       return choiceIndex (normalised, spec.steps);
+        case DisplayScale::linear:      return entry.start + ((double) entry.end - entry.start) * v;
+        case DisplayScale::logarithmic: return entry.start * std::pow ((double) entry.end / entry.start, v);
+        case DisplayScale::index:       return choiceIndex (normalised, entry.steps);
     }
     return v;
 }
 
-float engineValue (const ParameterSpec& spec, float normalised) noexcept
+float engineValue (const ParameterEntry& entry, float normalised) noexcept
 {
-    switch (spec.engineUnit)
+    switch (entry.engineUnit)
     {
         case EngineUnit::position:     return normalised;
         case EngineUnit::signedUnit:   return 2.0f * normalised - 1.0f;
         case EngineUnit::quarterNotes: return seqOffsetQuarterNotes (normalised);
-        case EngineUnit::choice:       return (float) choiceIndex (normalised, spec.steps);
+        case EngineUnit::choice:       return (float) choiceIndex (normalised, entry.steps);
         case EngineUnit::noteLength:   return noteLengthFromIndex (choiceIndex (normalised, numNoteValues));
         case EngineUnit::none:         return normalised;
     }

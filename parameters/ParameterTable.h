@@ -52,7 +52,7 @@ enum class EngineUnit
     none           // the engine does not read it
 };
 
-struct ParameterSpec
+struct ParameterEntry
 {
     std::string id;    // in the settings document, the VST3 ID's hash and the LV2 URI
     std::string name;  // what hosts list
@@ -79,20 +79,20 @@ struct ParameterSpec
 };
 
 // Every parameter in host order (the VST2 index; the VST3 and LV2 order too).
-const std::vector<ParameterSpec>& parameterTable();
+const std::vector<ParameterEntry>& parameterTable();
 
 // The entry of a parameter ID, or nullptr. Linear search: look up once, not per frame.
-const ParameterSpec* findParameter (std::string_view id) noexcept;
+const ParameterEntry* findParameter (std::string_view id) noexcept;
 
 // The host index of a parameter ID, or -1.
 int parameterIndex (std::string_view id) noexcept;
 
 // The value shown for normalised value v, in the display's unit (Hz, %, ...;
 // the entry index for choices), before the text rounds it.
-double displayValue (const ParameterSpec& spec, float normalised) noexcept;
+double displayValue (const ParameterEntry& entry, float normalised) noexcept;
 
-// The value the engine takes for normalised value v, in `spec.engineUnit`.
+// The value the engine takes for normalised value v, in `entry.engineUnit`.
 // Single precision, with the engine's own expressions; an EngineUnit::none
 // parameter gives v back.
-float engineValue (const ParameterSpec& spec, float normalised) noexcept;
+float engineValue (const ParameterEntry& entry, float normalised) noexcept;
 } // namespace brantix

@@ -33,6 +33,7 @@
 #include <map>
 #include <memory>
 #include <random>
+#include <regex>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -434,6 +435,13 @@ TEST_P (Formats, ProcessingNeverAllocates)
 INSTANTIATE_TEST_SUITE_P (AllFormats, Formats, testing::Values ("VST3", "LV2", "VST2"),
                           [] (const auto& info) { return std::string (info.param); });
 
+// A saved state without the time of its save, which moves on between saves.
+std::string settingsOf (const std::vector<std::uint8_t>& state)
+{
+    const std::string text (state.begin(), state.end());
+    return std::regex_replace (text, std::regex ("date_modified=\"[^\"]*\""), "date_modified=\"\"");
+}
+
 // A damaged project can hold a state string whose byte count its characters
 // cannot hold: the plug-in refuses it before allocating that count, and keeps
 // its settings.
@@ -442,7 +450,8 @@ TEST (Lv2StateString, ACountItsCharactersCannotHoldIsRefusedWithoutAllocatingIt)
     Lv2Host host;
     host.set ("lp_freq", 0.25f);
     host.process (64);
-    const auto before = host.plugin().saveState();
+    const auto before = settingsOf (host.plugin().saveState());
+    ASSERT_NE (before.find ("lp_freq=\"0.25"), std::string::npos);
 
     for (const char* damaged : { "400000000.AAAAAAAA", "-8.AAAAAAAA", "400000000" })
     {
@@ -460,7 +469,7 @@ TEST (Lv2StateString, ACountItsCharactersCannotHoldIsRefusedWithoutAllocatingIt)
         });
         EXPECT_TRUE (refused);
         EXPECT_LT (counts.largest, 1u << 20);
-        EXPECT_EQ (host.plugin().saveState(), before);
+        EXPECT_EQ (settingsOf (host.plugin().saveState()), before);
     }
 }
 

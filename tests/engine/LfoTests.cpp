@@ -81,17 +81,17 @@ TEST (Lfo, RateGivesIncrementsAndStopsWithoutAValidRate)
 {
     Lfo lfo;
     lfo.setRate (Shape::triangle, 48000.0f, 2.0f);
-    EXPECT_FLOAT_EQ (lfo.currentIncrement(), 2.0f / 48000.0f);
+    EXPECT_FLOAT_EQ (EngineProbe::increment (lfo), 2.0f / 48000.0f);
     EXPECT_FLOAT_EQ (EngineProbe::increment2 (lfo), (float) (2.0 * 1.28396548763 / 48000.0));
     EXPECT_FLOAT_EQ (EngineProbe::walkStep (lfo), 0.006f);
     EXPECT_FLOAT_EQ (EngineProbe::smoother (lfo).step, 0.01f / 48000.0f);
 
     lfo.setRate (Shape::saw, 48000.0f, -1.0f);
-    EXPECT_EQ (lfo.currentIncrement(), 0.0f);
+    EXPECT_EQ (EngineProbe::increment (lfo), 0.0f);
     EXPECT_EQ (lfo.currentShape(), Shape::saw);
 
     lfo.setRate (Shape::saw, 0.0f, 1.0f);
-    EXPECT_EQ (lfo.currentIncrement(), 0.0f);
+    EXPECT_EQ (EngineProbe::increment (lfo), 0.0f);
     EXPECT_EQ (EngineProbe::smoother (lfo).step, 1.0e20f);
 }
 

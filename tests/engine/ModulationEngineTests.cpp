@@ -12,6 +12,7 @@ namespace
 {
 using namespace engine_test;
 using brantix::EngineParameters;
+using brantix::EngineProbe;
 using brantix::LfoShape;
 using brantix::SyncType;
 
@@ -32,7 +33,7 @@ TEST (TempoLfo, OneBarAt120BpmCyclesAtHalfAHertzAndFollowsAJump)
     rig.run (48000);  // one second
     const float after = rig.lfo (0).currentPhase();
     EXPECT_NEAR (std::fmod (after - before + 1.0f, 1.0f), 0.5f, 1.0e-3f) << "0.5 cycles per second";
-    EXPECT_NEAR (rig.lfo (0).currentIncrement(), 0.5f / 48000.0f, 1.0e-9f);
+    EXPECT_NEAR (EngineProbe::increment (rig.lfo (0)), 0.5f / 48000.0f, 1.0e-9f);
 
     // Half a bar later the phase is half a cycle on, with the phase knob in the middle.
     const double position = rig.head.ppq;
@@ -55,7 +56,7 @@ TEST (LfoRing, SixthLfoModulatesTheFirstOnesRateOnlyOutsideNeutral)
             p.lfos[5].toNextLfo = ringDepth;
         });
         rig.run (100);
-        return rig.lfo (0).currentIncrement();
+        return EngineProbe::increment (rig.lfo (0));
     };
 
     const float neutral = firstIncrement (0.0f);
@@ -95,7 +96,7 @@ float brownianWalk (std::uint32_t seed)
         p.lfos[0].toHpFreq = 1.0f;
     });
     rig.run (2000);
-    return rig.lfo (0).currentWalk();
+    return EngineProbe::walk (rig.lfo (0));
 }
 
 TEST (LfoShapes, BrownianWalksDifferBetweenInstancesAndRepeatWhenSeeded)
@@ -163,7 +164,7 @@ TEST (LfoTransport, ATransportThatPlaysFromTheStartRestartsFreeLfos)
     rig.head.ppq = 0.0;
     rig.run (64, 64);
     const auto& lfo = rig.lfo (0);
-    EXPECT_NEAR (lfo.currentPhase(), 64.0f * lfo.currentIncrement(), 1e-6f);
+    EXPECT_NEAR (lfo.currentPhase(), 64.0f * EngineProbe::increment (lfo), 1e-6f);
 }
 
 struct StepCase

@@ -29,39 +29,39 @@ TEST (ParameterSet, EveryParameterIsMadeAsTheTableSays)
 
     for (size_t i = 0; i < table.size(); ++i)
     {
-        const auto& spec = table[i];
+        const auto& entry = table[i];
         auto* parameter = p.getParameters()[(int) i];
         auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter);
         ASSERT_NE (ranged, nullptr);
-        SCOPED_TRACE (spec.id);
-        EXPECT_EQ (ranged->getParameterID(), juce::String (spec.id));
+        SCOPED_TRACE (entry.id);
+        EXPECT_EQ (ranged->getParameterID(), juce::String (entry.id));
         EXPECT_EQ (ranged->getLabel(), "");
         EXPECT_EQ (ranged->getVersionHint(), 0);
         EXPECT_TRUE (ranged->isAutomatable());
         EXPECT_FALSE (ranged->isMetaParameter());
-        EXPECT_EQ (host (*parameter).getDefaultValue(), spec.defaultValue);
-        EXPECT_EQ (parameter->getValue(), spec.defaultValue);
+        EXPECT_EQ (host (*parameter).getDefaultValue(), entry.defaultValue);
+        EXPECT_EQ (parameter->getValue(), entry.defaultValue);
 
-        if (spec.kind == brantix::ParameterKind::toggle)
+        if (entry.kind == brantix::ParameterKind::toggle)
         {
             EXPECT_NE (dynamic_cast<juce::AudioParameterBool*> (parameter), nullptr);
-            EXPECT_EQ (parameter->getNumSteps(), spec.steps);
+            EXPECT_EQ (parameter->getNumSteps(), entry.steps);
             continue;
         }
 
         auto* q = dynamic_cast<Param*> (parameter);
         ASSERT_NE (q, nullptr);
-        EXPECT_EQ (q->displayMode, (int) spec.display);
-        EXPECT_EQ (q->numSteps, spec.steps);
-        EXPECT_EQ (q->defaultValue, spec.defaultValue);
-        EXPECT_EQ (q->unitLabel, juce::String (spec.unit));
-        EXPECT_EQ (q->choices, spec.entries);
-        EXPECT_EQ (q->unlistedTexts, spec.unlistedTexts);
-        EXPECT_EQ (q->isDiscrete(), spec.kind == brantix::ParameterKind::choice);
-        if (spec.kind == brantix::ParameterKind::continuous)
+        EXPECT_EQ (q->displayMode, (int) entry.display);
+        EXPECT_EQ (q->numSteps, entry.steps);
+        EXPECT_EQ (q->defaultValue, entry.defaultValue);
+        EXPECT_EQ (q->unitLabel, juce::String (entry.unit));
+        EXPECT_EQ (q->choices, entry.entries);
+        EXPECT_EQ (q->unlistedTexts, entry.unlistedTexts);
+        EXPECT_EQ (q->isDiscrete(), entry.kind == brantix::ParameterKind::choice);
+        if (entry.kind == brantix::ParameterKind::continuous)
         {
-            EXPECT_EQ (q->rangeStart, spec.start);
-            EXPECT_EQ (q->rangeEnd, spec.end);
+            EXPECT_EQ (q->rangeStart, entry.start);
+            EXPECT_EQ (q->rangeEnd, entry.end);
         }
         EXPECT_EQ (q->getNormalisableRange().start, 0.0f);
         EXPECT_EQ (q->getNormalisableRange().end, 1.0f);

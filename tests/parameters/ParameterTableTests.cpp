@@ -62,16 +62,16 @@ TEST (ParameterTable, SaysWhatVst3HostsKeep)
 
     for (size_t i = 0; i < table.size(); ++i)
     {
-        const auto& spec = table[i];
+        const auto& entry = table[i];
         const auto& row = rows[i];
         SCOPED_TRACE ("row " + std::to_string (i));
         ASSERT_EQ (row.size(), 5u);
         EXPECT_EQ (row[0], std::to_string (i));
         // The framework's VST3 wrapper hashes the ID and clears the top bit.
-        EXPECT_EQ (row[1], std::to_string ((uint32_t) juce::String (spec.id).hashCode() & 0x7fffffffu));
-        EXPECT_EQ (row[2], spec.id);
-        EXPECT_EQ (row[3], spec.name);
-        EXPECT_EQ (row[4], printed ("%.6f", spec.defaultValue));
+        EXPECT_EQ (row[1], std::to_string ((uint32_t) juce::String (entry.id).hashCode() & 0x7fffffffu));
+        EXPECT_EQ (row[2], entry.id);
+        EXPECT_EQ (row[3], entry.name);
+        EXPECT_EQ (row[4], printed ("%.6f", entry.defaultValue));
     }
     EXPECT_EQ (rows.back()[3], "Bypass");
 }
@@ -84,16 +84,16 @@ TEST (ParameterTable, SaysWhatLv2HostsKeep)
 
     for (size_t i = 0; i < table.size(); ++i)
     {
-        const auto& spec = table[i];
+        const auto& entry = table[i];
         const auto& row = rows[i];
         SCOPED_TRACE ("row " + std::to_string (i));
         ASSERT_EQ (row.size(), 6u);
         EXPECT_EQ (row[0], std::to_string (i));
-        EXPECT_EQ (row[1], std::string (JucePlugin_LV2URI) + ":" + spec.id);
-        EXPECT_EQ (row[2], spec.name);
+        EXPECT_EQ (row[1], std::string (JucePlugin_LV2URI) + ":" + entry.id);
+        EXPECT_EQ (row[2], entry.name);
         EXPECT_EQ (row[3], "0");
         EXPECT_EQ (row[4], "1");
-        EXPECT_EQ (row[5], printed ("%g", spec.defaultValue));
+        EXPECT_EQ (row[5], printed ("%g", entry.defaultValue));
     }
 }
 
@@ -114,12 +114,12 @@ TEST (ParameterTable, LookupByIdFindsEveryEntryAndNothingElse)
 
 // The values each parameter is tried at: the ends, the default, points
 // between and every point of a list.
-std::vector<float> probes (const ParameterSpec& spec)
+std::vector<float> probes (const ParameterEntry& entry)
 {
-    std::vector<float> values { 0.0f, 1.0f, spec.defaultValue, 1.0e-4f, 0.25f, 0.3f, 0.5f, 0.77f, 0.9999f };
-    if (spec.kind != ParameterKind::continuous)
-        for (int i = 0; i < spec.steps; ++i)
-            values.push_back ((float) i / (float) (spec.steps - 1));
+    std::vector<float> values { 0.0f, 1.0f, entry.defaultValue, 1.0e-4f, 0.25f, 0.3f, 0.5f, 0.77f, 0.9999f };
+    if (entry.kind != ParameterKind::continuous)
+        for (int i = 0; i < entry.steps; ++i)
+            values.push_back ((float) i / (float) (entry.steps - 1));
     return values;
 }
 
@@ -133,15 +133,15 @@ TEST (ParameterTable, EveryParameterShowsItsValueAndTakesTheTextBack)
 
     for (size_t i = 0; i < table.size(); ++i)
     {
-        const auto& spec = table[i];
+        const auto& entry = table[i];
         auto& parameter = host (*p.getParameters()[(int) i]);
-        SCOPED_TRACE (spec.id);
-        EXPECT_EQ (parameter.getName (1024), juce::String (spec.name));
+        SCOPED_TRACE (entry.id);
+        EXPECT_EQ (parameter.getName (1024), juce::String (entry.name));
 
-        for (const float value : probes (spec))
+        for (const float value : probes (entry))
         {
             const auto shown = parameter.getText (value, 1024).toStdString();
-            if (const auto wrong = textDisagreement (spec, value, shown))
+            if (const auto wrong = textDisagreement (entry, value, shown))
                 ADD_FAILURE() << "at " << value << ": " << *wrong;
 
             parameter_test::setValue (parameter, value > 0.5f ? 0.0f : 1.0f);
@@ -156,17 +156,17 @@ TEST (ParameterTable, EveryParameterShowsItsValueAndTakesTheTextBack)
 // amounts in percent of their full range, the offset in quarter notes and
 // choices as entry indexes. Nothing for the LFO phase, whose text is a
 // share of a cycle.
-std::optional<double> engineQuantity (const ParameterSpec& spec, float v)
+std::optional<double> engineQuantity (const ParameterEntry& entry, float v)
 {
-    const float e = engineValue (spec, v);
-    switch (spec.engineUnit)
+    const float e = engineValue (entry, v);
+    switch (entry.engineUnit)
     {
         case EngineUnit::position:
-            if (spec.id == "hp_freq" || spec.id == "lp_freq")
+            if (entry.id == "hp_freq" || entry.id == "lp_freq")
                 return brantix::cutoffHz (e);
-            if (spec.id.find ("_speed") != std::string::npos)
+            if (entry.id.find ("_speed") != std::string::npos)
                 return brantix::lfoRateHz (e);  // the free-running rate
-            if (spec.display == DisplayMode::percent)
+            if (entry.display == DisplayMode::percent)
                 return 100.0 * e;
             return {};
         case EngineUnit::signedUnit:   return 100.0 * e;
@@ -181,22 +181,22 @@ std::optional<double> engineQuantity (const ParameterSpec& spec, float v)
 // The numbers users read are the numbers the engine runs on.
 TEST (ParameterTable, TextsShowWhatTheEngineRuns)
 {
-    for (const auto& spec : parameterTable())
+    for (const auto& entry : parameterTable())
     {
-        SCOPED_TRACE (spec.id);
-        if (spec.engineUnit == EngineUnit::none)
+        SCOPED_TRACE (entry.id);
+        if (entry.engineUnit == EngineUnit::none)
         {
             static const std::set<std::string> unread { "link", "inertia", "seq_unit", "srnd_hpf", "srnd_lpf" };
-            EXPECT_EQ (unread.count (spec.id), 1u) << "the engine reads every other parameter";
+            EXPECT_EQ (unread.count (entry.id), 1u) << "the engine reads every other parameter";
             continue;
         }
 
         for (int i = 0; i <= 200; ++i)
         {
             const float v = (float) i / 200.0f;
-            if (const auto quantity = engineQuantity (spec, v))
+            if (const auto quantity = engineQuantity (entry, v))
             {
-                EXPECT_NEAR (displayValue (spec, v), *quantity, 1.0e-5 * std::abs (*quantity) + 1.0e-5) << "at " << v;
+                EXPECT_NEAR (displayValue (entry, v), *quantity, 1.0e-5 * std::abs (*quantity) + 1.0e-5) << "at " << v;
             }
         }
     }
@@ -215,14 +215,14 @@ TEST (ParameterTable, NoteValueNamesTellTheirLengths)
 {
     for (const char* id : { "lfo1_mode", "lfo6_mode" })
     {
-        const auto& spec = *findParameter (id);
-        ASSERT_EQ (spec.engineUnit, EngineUnit::noteLength);
-        ASSERT_EQ (spec.entries.size(), (size_t) spec.steps);
-        for (int i = 0; i < spec.steps; ++i)
+        const auto& entry = *findParameter (id);
+        ASSERT_EQ (entry.engineUnit, EngineUnit::noteLength);
+        ASSERT_EQ (entry.entries.size(), (size_t) entry.steps);
+        for (int i = 0; i < entry.steps; ++i)
         {
-            const float v = (float) i / (float) (spec.steps - 1);
-            EXPECT_NEAR (engineValue (spec, v), quarterNotesOf (spec.entries[(size_t) i]), 1.0e-6)
-                << id << " " << spec.entries[(size_t) i];
+            const float v = (float) i / (float) (entry.steps - 1);
+            EXPECT_NEAR (engineValue (entry, v), quarterNotesOf (entry.entries[(size_t) i]), 1.0e-6)
+                << id << " " << entry.entries[(size_t) i];
         }
     }
 }

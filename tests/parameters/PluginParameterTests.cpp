@@ -79,15 +79,15 @@ TEST (PluginParameters, NamesTextsLabelsAndIdsInHostOrder)
 
     for (size_t i = 0; i < table.size(); ++i)
     {
-        const auto& spec = table[i];
+        const auto& entry = table[i];
         const int index = (int) i;
-        SCOPED_TRACE ("host index " + std::to_string (i) + ", " + spec.id);
-        EXPECT_EQ (plugin->parameterName (index), spec.name);
+        SCOPED_TRACE ("host index " + std::to_string (i) + ", " + entry.id);
+        EXPECT_EQ (plugin->parameterName (index), entry.name);
         EXPECT_EQ (plugin->parameterLabel (index), "");
-        EXPECT_EQ (ids[i], spec.id);
-        EXPECT_EQ (plugin->parameter (index), spec.defaultValue);
+        EXPECT_EQ (ids[i], entry.id);
+        EXPECT_EQ (plugin->parameter (index), entry.defaultValue);
         const auto shown = plugin->parameterDisplay (index);
-        if (const auto wrong = textDisagreement (spec, spec.defaultValue, shown))
+        if (const auto wrong = textDisagreement (entry, entry.defaultValue, shown))
             ADD_FAILURE() << *wrong;
     }
 }
@@ -120,16 +120,16 @@ TEST (PluginParameters, EveryChoicePointSaysWhatItDoes)
     // Every point of every choice and of the switch, as the table names it.
     for (size_t index = 0; index < parameterTable().size(); ++index)
     {
-        const auto& spec = parameterTable()[index];
-        if (spec.kind == brantix::ParameterKind::continuous)
+        const auto& entry = parameterTable()[index];
+        if (entry.kind == brantix::ParameterKind::continuous)
             continue;
-        for (int i = 0; i < spec.steps; ++i)
+        for (int i = 0; i < entry.steps; ++i)
         {
-            const float value = (float) i / (float) (spec.steps - 1);
+            const float value = (float) i / (float) (entry.steps - 1);
             plugin->setParameter ((int) index, value);
-            const auto expected = parameter_test::entryText (spec, value);
-            EXPECT_FALSE (expected.empty()) << spec.id << " at point " << i;
-            EXPECT_EQ (plugin->parameterDisplay ((int) index), expected) << spec.id << " at point " << i;
+            const auto expected = parameter_test::entryText (entry, value);
+            EXPECT_FALSE (expected.empty()) << entry.id << " at point " << i;
+            EXPECT_EQ (plugin->parameterDisplay ((int) index), expected) << entry.id << " at point " << i;
         }
     }
 }
@@ -144,9 +144,9 @@ TEST (PluginParameters, DiscreteParametersTellHostsTheirSteps)
     for (int i = 0; i < 99; ++i)
     {
         const auto properties = plugin->parameterProperties (i);
-        const auto& spec = table[(size_t) i];
-        const int steps = spec.steps;
-        if (spec.kind == brantix::ParameterKind::continuous)
+        const auto& entry = table[(size_t) i];
+        const int steps = entry.steps;
+        if (entry.kind == brantix::ParameterKind::continuous)
         {
             EXPECT_FALSE (properties.has_value()) << "parameter " << i;
             continue;
@@ -154,7 +154,7 @@ TEST (PluginParameters, DiscreteParametersTellHostsTheirSteps)
         ASSERT_TRUE (properties.has_value()) << "parameter " << i;
         EXPECT_TRUE (properties->flags & kVstParameterUsesIntegerMinMax) << i;
         EXPECT_TRUE (properties->flags & kVstParameterUsesIntStep) << i;
-        EXPECT_EQ ((properties->flags & kVstParameterIsSwitch) != 0, spec.kind == brantix::ParameterKind::toggle) << i;
+        EXPECT_EQ ((properties->flags & kVstParameterIsSwitch) != 0, entry.kind == brantix::ParameterKind::toggle) << i;
         EXPECT_EQ (properties->minInteger, 0) << i;
         EXPECT_EQ (properties->maxInteger, steps - 1) << i;
         EXPECT_EQ (properties->stepInteger, 1) << i;

@@ -15,14 +15,14 @@ namespace parameter_test
 {
 
 // The text a choice or the switch must show at v.
-inline std::string entryText (const brantix::ParameterSpec& spec, float v)
+inline std::string entryText (const brantix::ParameterEntry& entry, float v)
 {
-    const int i = brantix::choiceIndex (v, spec.steps);
-    const auto entries = spec.entries.size();
+    const int i = brantix::choiceIndex (v, entry.steps);
+    const auto entries = entry.entries.size();
     if (i >= 0 && (size_t) i < entries)
-        return spec.entries[(size_t) i];
-    if (i >= 0 && (size_t) i - entries < spec.unlistedTexts.size())
-        return spec.unlistedTexts[(size_t) i - entries];
+        return entry.entries[(size_t) i];
+    if (i >= 0 && (size_t) i - entries < entry.unlistedTexts.size())
+        return entry.unlistedTexts[(size_t) i - entries];
     return {};
 }
 
@@ -57,12 +57,12 @@ inline std::optional<ShownNumber> readShownNumber (const std::string& text)
 
 // Nothing when `text` shows normalised value v as the table defines it;
 // otherwise what is wrong.
-inline std::optional<std::string> textDisagreement (const brantix::ParameterSpec& spec, float v,
+inline std::optional<std::string> textDisagreement (const brantix::ParameterEntry& entry, float v,
                                                     const std::string& text)
 {
-    if (spec.kind != brantix::ParameterKind::continuous)
+    if (entry.kind != brantix::ParameterKind::continuous)
     {
-        const auto expected = entryText (spec, v);
+        const auto expected = entryText (entry, v);
         if (text == expected)
             return {};
         return "shows \"" + text + "\" for entry \"" + expected + "\"";
@@ -72,17 +72,17 @@ inline std::optional<std::string> textDisagreement (const brantix::ParameterSpec
     if (! shown)
         return "\"" + text + "\" holds no number";
 
-    const double expected = brantix::displayValue (spec, v);
+    const double expected = brantix::displayValue (entry, v);
     double value = shown->value, halfStep = shown->halfStep;
     std::string unit = shown->unit;
 
-    if (spec.display == brantix::DisplayMode::frequency)
+    if (entry.display == brantix::DisplayMode::frequency)
     {
-        if (unit == "k" + spec.unit)
+        if (unit == "k" + entry.unit)
         {
             value *= 1000.0;
             halfStep *= 1000.0;
-            unit = spec.unit;
+            unit = entry.unit;
         }
         else if (unit == "sec")
         {
@@ -90,18 +90,18 @@ inline std::optional<std::string> textDisagreement (const brantix::ParameterSpec
             const double period = value;
             value = 1.0 / period;
             halfStep = 1.0 / (period - shown->halfStep) - value;
-            unit = spec.unit;
+            unit = entry.unit;
         }
     }
 
-    if (unit != spec.unit)
-        return "\"" + text + "\" is not in \"" + spec.unit + "\"";
+    if (unit != entry.unit)
+        return "\"" + text + "\" is not in \"" + entry.unit + "\"";
 
     // The text is computed in single precision, the table's value in double.
     const double slack = halfStep + 1.0e-5 * std::abs (expected) + 1.0e-6;
     if (std::abs (value - expected) <= slack)
         return {};
-    return "\"" + text + "\" for " + std::to_string (expected) + " " + spec.unit;
+    return "\"" + text + "\" for " + std::to_string (expected) + " " + entry.unit;
 }
 
 } // namespace parameter_test

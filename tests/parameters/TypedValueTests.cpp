@@ -19,10 +19,10 @@ using parameter_test::host;
 // The parameter class made from the table's entry for an ID.
 std::unique_ptr<Param> parameter (const std::string& id)
 {
-    const auto* spec = brantix::findParameter (id);
-    if (spec == nullptr || spec->kind == brantix::ParameterKind::toggle)
+    const auto* entry = brantix::findParameter (id);
+    if (entry == nullptr || entry->kind == brantix::ParameterKind::toggle)
         throw std::invalid_argument ("no parameter of the parameter class: " + id);
-    return std::unique_ptr<Param> (dynamic_cast<Param*> (brantix::makeParameter (*spec).release()));
+    return std::unique_ptr<Param> (dynamic_cast<Param*> (brantix::makeParameter (*entry).release()));
 }
 
 // One parameter of each kind the table holds: the first ID with each display,
@@ -30,21 +30,21 @@ std::unique_ptr<Param> parameter (const std::string& id)
 std::vector<std::string> oneOfEachKind()
 {
     std::vector<std::string> ids;
-    std::vector<const brantix::ParameterSpec*> seen;
-    for (const auto& spec : brantix::parameterTable())
+    std::vector<const brantix::ParameterEntry*> seen;
+    for (const auto& entry : brantix::parameterTable())
     {
-        if (spec.kind == brantix::ParameterKind::toggle)
+        if (entry.kind == brantix::ParameterKind::toggle)
             continue;
         bool known = false;
         for (const auto* s : seen)
             known = known
-                    || (s->display == spec.display && s->start == spec.start && s->end == spec.end
-                        && s->steps == spec.steps && s->entries == spec.entries
-                        && s->unlistedTexts == spec.unlistedTexts);
+                    || (s->display == entry.display && s->start == entry.start && s->end == entry.end
+                        && s->steps == entry.steps && s->entries == entry.entries
+                        && s->unlistedTexts == entry.unlistedTexts);
         if (! known)
         {
-            seen.push_back (&spec);
-            ids.push_back (spec.id);
+            seen.push_back (&entry);
+            ids.push_back (entry.id);
         }
     }
     return ids;

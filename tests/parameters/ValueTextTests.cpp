@@ -184,9 +184,9 @@ TEST (ChoiceIndex, NotANumberDecodesAsFirstEntry)
 // cycle of 50 seconds.
 TEST (ValueText, LfoSpeedShowsTheFreeRunningRate)
 {
-    const auto* spec = brantix::findParameter ("lfo1_speed");
-    ASSERT_NE (spec, nullptr);
-    const auto p = brantix::makeParameter (*spec);
+    const auto* entry = brantix::findParameter ("lfo1_speed");
+    ASSERT_NE (entry, nullptr);
+    const auto p = brantix::makeParameter (*entry);
     const auto& speed = dynamic_cast<const Param&> (*p);
 
     const std::pair<float, const char*> cases[] {

@@ -14,9 +14,8 @@ namespace brantix
 struct EngineProbe
 {
     static const Glides& glides (const Engine& e) noexcept { return e.glides; }
-    static const FilterChain& chain (const Engine& e) noexcept { return e.path.current(); }
+    static const FilterChain& chain (const Engine& e) noexcept { return e.path.chain; }
     static bool fading (const Engine& e) noexcept { return e.path.crossfade.isActive(); }
-    static const LfoBank& lfos (const Engine& e) noexcept { return e.lfos; }
     static const Lfo& lfo (const Engine& e, int k) noexcept { return e.lfos.lfo (k); }
     static std::int64_t updates (const Engine& e) noexcept { return e.updates; }
     static bool refreshRequested (const Engine& e) noexcept { return e.refreshRequested.load(); }
@@ -48,7 +47,9 @@ struct EngineProbe
     static void setShape (Lfo& lfo, LfoShape shape) noexcept { lfo.shape = shape; }
     static void setWalk (Lfo& lfo, float walk) noexcept { lfo.walkValue = walk; }
     static SlewValue& smoother (Lfo& lfo) noexcept { return lfo.outputSmoother; }
+    static float increment (const Lfo& lfo) noexcept { return lfo.increment; }
     static float increment2 (const Lfo& lfo) noexcept { return lfo.increment2; }
+    static float walk (const Lfo& lfo) noexcept { return lfo.walkValue; }
     static float walkStep (const Lfo& lfo) noexcept { return lfo.walkStep; }
 };
 } // namespace brantix
