@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/ButterworthFilter.h"
+#include "engine/DcBlocker.h"
 #include "engine/FastMath.h"
 #include "engine/GrungeLadder.h"
 #include "engine/Modes.h"
@@ -38,19 +39,37 @@ struct FilterChain
     ResonancePeak hpPeak, lpPeak;
     GrungeLadder hpLadder, lpLadder;
 
+    // What the limiters and the ladders' distortion add, without its offset.
+    DcBlocker hpBandBlocker, lpBandBlocker, ladderBlocker;
+
     void process (double& left, double& right) noexcept;
 
     // The boosted band alone (peak output minus its input) through a sine
     // limiter, both channels at once: the resonance never adds more than +-1.
-    static void injectBand (double& left, double& right, double peakedLeft, double peakedRight, float amount) noexcept
+    // The limiter's offset is taken out before the band is added.
+    static void injectBand (double& left, double& right, double peakedLeft, double peakedRight, float amount,
+                            DcBlocker& blocker) noexcept
     {
         constexpr double halfPi = 1.5707963267948966;
         using fast::Pair;
-        const Pair dry = Pair::of (left, right);
-        const Pair x = (Pair::of (peakedLeft, peakedRight) - dry) * Pair::both ((double) amount);
-        const Pair added = dry + fast::limiterSin (Pair::max (Pair::both (-halfPi), Pair::min (x, Pair::both (halfPi))));
-        left = added.first();
-        right = added.second();
+        const Pair x = (Pair::of (peakedLeft, peakedRight) - Pair::of (left, right)) * Pair::both ((double) amount);
+        const Pair band = fast::limiterSin (Pair::max (Pair::both (-halfPi), Pair::min (x, Pair::both (halfPi))));
+        double bandLeft = band.first(), bandRight = band.second();
+        blocker.process (bandLeft, bandRight);
+        left += bandLeft;
+        right += bandRight;
+    }
+
+    // A band no longer injected: its blocker rings out the offset it was
+    // taking away, so the band fades instead of stepping.
+    static void ringOut (double& left, double& right, DcBlocker& blocker) noexcept
+    {
+        if (blocker.isAtRest())
+            return;
+        double bandLeft, bandRight;
+        blocker.ringOut (bandLeft, bandRight);
+        left += bandLeft;
+        right += bandRight;
     }
 };
 
@@ -60,9 +79,27 @@ BZF_ALWAYS_INLINE void FilterChain::process (double& left, double& right) noexce
     switch (type)
     {
         case FilterType::grungeLadder:
+        {
+            // The ladders distort; their offset is taken out. Through a
+            // highpass ladder no offset passes at all; through the lowpass
+            // alone the input's own passes, and only what the ladder changed
+            // is blocked.
+            const double dryLeft = left, dryRight = right;
             hpLadder.process (left, right);
             lpLadder.process (left, right);
+            if (hpOrder > 0)
+            {
+                ladderBlocker.process (left, right);
+            }
+            else
+            {
+                double changeLeft = left - dryLeft, changeRight = right - dryRight;
+                ladderBlocker.process (changeLeft, changeRight);
+                left = dryLeft + changeLeft;
+                right = dryRight + changeRight;
+            }
             break;
+        }
 
         case FilterType::butterworth:
             hpFilter.process (left, right);
@@ -71,14 +108,22 @@ BZF_ALWAYS_INLINE void FilterChain::process (double& left, double& right) noexce
             {
                 double peakedLeft = left, peakedRight = right;
                 hpPeak.process (peakedLeft, peakedRight);
-                injectBand (left, right, peakedLeft, peakedRight, hpPeakAmount);
+                injectBand (left, right, peakedLeft, peakedRight, hpPeakAmount, hpBandBlocker);
+            }
+            else
+            {
+                ringOut (left, right, hpBandBlocker);
             }
 
             if (lpPeakAmount > noAmount && lpOrder > 0)
             {
                 double peakedLeft = left, peakedRight = right;
                 lpPeak.process (peakedLeft, peakedRight);
-                injectBand (left, right, peakedLeft, peakedRight, lpPeakAmount);
+                injectBand (left, right, peakedLeft, peakedRight, lpPeakAmount, lpBandBlocker);
+            }
+            else
+            {
+                ringOut (left, right, lpBandBlocker);
             }
 
             lpFilter.process (left, right);

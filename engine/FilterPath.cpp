@@ -28,6 +28,7 @@ void FilterPath::select (FilterType type, SlopeDesign hp, SlopeDesign lp, double
 
 void FilterPath::designLadders (double frameRate, float hpHz, float lpHz, float hpDrive, float lpDrive) noexcept
 {
+    chain.ladderBlocker.setRate (frameRate);
     chain.hpLadder.setup (frameRate, hpHz, (std::uint32_t) chain.hpOrder, true, (double) hpDrive);
     chain.lpLadder.setup (frameRate, lpHz, (std::uint32_t) chain.lpOrder, false, (double) lpDrive);
 }
@@ -35,6 +36,8 @@ void FilterPath::designLadders (double frameRate, float hpHz, float lpHz, float 
 void FilterPath::designButterworth (double frameRate, float hpHz, float lpHz, float hpResonance,
                                     float lpResonance) noexcept
 {
+    chain.hpBandBlocker.setRate (frameRate);
+    chain.lpBandBlocker.setRate (frameRate);
     chain.hpFilter.setup (frameRate, hpHz, (std::uint32_t) chain.hpOrder, true);
     chain.lpFilter.setup (frameRate, lpHz, (std::uint32_t) chain.lpOrder, false);
 

@@ -1,6 +1,7 @@
 #include "engine/TailLength.h"
 
 #include "engine/ControlScales.h"
+#include "engine/DcBlocker.h"
 #include "engine/Modes.h"
 #include "engine/SlopeDesign.h"
 
@@ -43,6 +44,15 @@ double clampedCutoffHz (float position) noexcept
 {
     const double span = (double) highestCutoffHz / (double) lowestCutoffHz;
     return (double) lowestCutoffHz * std::pow (span, (double) std::clamp (position, 0.0f, 1.0f));
+}
+
+// Seconds the offset blocker after a resonance band or a ladder needs to let
+// go of the offset it was taking out when the input stops: from 20 dB below
+// the output's peak (a saw's offset through full resonance) to 60 dB below,
+// at the decay of its second-order Butterworth lowpass.
+double offsetSeconds() noexcept
+{
+    return std::log (100.0) / (2.0 * pi * DcBlocker::cornerHz * std::sqrt (0.5));
 }
 
 // Samples a Butterworth cascade of `order` at `hz` rings.
@@ -117,23 +127,27 @@ double tailSeconds (const EngineParameters& p, double frameRate) noexcept
     const auto hp = decodeSlope (p.hpSlope);
     const auto lp = decodeSlope (p.lpSlope);
     double samples = 0.0;
+    bool blocked = false;
     switch (p.filterType)
     {
         case FilterType::butterworth:
             samples = butterworthSamples (hp.order, hpHz, frameRate) + butterworthSamples (lp.order, lpHz, frameRate);
-            // The resonance peaks ring where they are in use.
+            // The resonance peaks ring where they are in use, and their
+            // offset blockers after them.
             if (hp.order > 0 && hpReso > 0.0f)
                 samples += peakSamples (hpHz, hp.bandwidth, frameRate);
             if (lp.order > 0 && lpReso > 0.0f)
                 samples += peakSamples ((double) lowpassPeakRatio * lpHz, lp.bandwidth, frameRate);
+            blocked = (hp.order > 0 && hpReso > 0.0f) || (lp.order > 0 && lpReso > 0.0f);
             break;
         case FilterType::grungeLadder:
             samples = ladderSamples (hp.order, hpHz, frameRate, p.hpReso, true)
                     + ladderSamples (lp.order, lpHz, frameRate, p.lpReso, false);
+            blocked = hp.order > 0 || lp.order > 0;
             break;
         case FilterType::passThrough:
             break;
     }
-    return cascadeMargin * samples / frameRate;
+    return cascadeMargin * samples / frameRate + (blocked ? offsetSeconds() : 0.0);
 }
 } // namespace brantix

@@ -7,11 +7,18 @@
 #include "tests/support/EngineProbe.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <vector>
 
 namespace engine_test
 {
+// Cutoff position of a frequency on the 5 * 8000^p Hz scale.
+inline float cutoffAt (double hz)
+{
+    return (float) (std::log (hz / 5.0) / std::log (8000.0));
+}
+
 struct EngineHarness
 {
     static constexpr double rate = 48000.0;
@@ -43,6 +50,20 @@ struct EngineHarness
             if (head.playing)
                 head.ppq += n * head.bpm / 60.0 / rate;
             done += n;
+        }
+        return out;
+    }
+
+    // Processes `input` on both channels in blocks and returns the left output.
+    std::vector<float> run (const std::vector<float>& input, int blockSize = 512)
+    {
+        std::vector<float> out (input), right (input);
+        for (size_t done = 0; done < input.size(); done += (size_t) blockSize)
+        {
+            const int n = (int) std::min ((size_t) blockSize, input.size() - done);
+            engine.process (out.data() + done, right.data() + done, n, { head, rate, 1 });
+            if (head.playing)
+                head.ppq += n * head.bpm / 60.0 / rate;
         }
         return out;
     }

@@ -20,11 +20,6 @@ using brantix::EngineParameters;
 using brantix::FilterType;
 using brantix::Slope;
 
-// Normalised cutoff position of a frequency: 5 * 8000^p Hz.
-float at (double hz)
-{
-    return (float) (std::log (hz / 5.0) / std::log (8000.0));
-}
 
 struct TailCase
 {
@@ -88,20 +83,20 @@ INSTANTIATE_TEST_SUITE_P (
     ::testing::Values (
         TailCase { "defaults", [] (EngineParameters&) {} },
         TailCase { "lowpass 74 Hz 48 dB", [] (EngineParameters& p) {
-                      p.lpFreq = at (74.0); p.lpSlope = Slope::db48; p.hpSlope = Slope::bypass; } },
+                      p.lpFreq = cutoffAt (74.0); p.lpSlope = Slope::db48; p.hpSlope = Slope::bypass; } },
         TailCase { "lowpass 74 Hz 48 dB, resonance 0.8", [] (EngineParameters& p) {
-                      p.lpFreq = at (74.0); p.lpSlope = Slope::db48; p.lpReso = 0.8f; p.hpSlope = Slope::bypass; } },
+                      p.lpFreq = cutoffAt (74.0); p.lpSlope = Slope::db48; p.lpReso = 0.8f; p.hpSlope = Slope::bypass; } },
         TailCase { "lowpass 74 Hz 12 dB, resonance 1", [] (EngineParameters& p) {
-                      p.lpFreq = at (74.0); p.lpReso = 1.0f; p.hpSlope = Slope::bypass; } },
+                      p.lpFreq = cutoffAt (74.0); p.lpReso = 1.0f; p.hpSlope = Slope::bypass; } },
         TailCase { "highpass 74 Hz 48 dB, resonance 0.8", [] (EngineParameters& p) {
-                      p.hpFreq = at (74.0); p.hpSlope = Slope::db48; p.hpReso = 0.8f; } },
+                      p.hpFreq = cutoffAt (74.0); p.hpSlope = Slope::db48; p.hpReso = 0.8f; } },
         TailCase { "lowpass 2 kHz 24 dB, resonance 0.6", [] (EngineParameters& p) {
-                      p.lpFreq = at (2000.0); p.lpSlope = Slope::db24; p.lpReso = 0.6f; p.hpSlope = Slope::bypass; } },
+                      p.lpFreq = cutoffAt (2000.0); p.lpSlope = Slope::db24; p.lpReso = 0.6f; p.hpSlope = Slope::bypass; } },
         TailCase { "Grunge Ladder lowpass 74 Hz, 8 stages, drive 1", [] (EngineParameters& p) {
-                      p.filterType = FilterType::grungeLadder; p.lpFreq = at (74.0);
+                      p.filterType = FilterType::grungeLadder; p.lpFreq = cutoffAt (74.0);
                       p.lpSlope = Slope::db48; p.lpReso = 1.0f; p.hpSlope = Slope::bypass; } },
         TailCase { "Grunge Ladder highpass 200 Hz, drive 0.5", [] (EngineParameters& p) {
-                      p.filterType = FilterType::grungeLadder; p.hpFreq = at (200.0);
+                      p.filterType = FilterType::grungeLadder; p.hpFreq = cutoffAt (200.0);
                       p.hpSlope = Slope::db24; p.hpReso = 0.5f; } },
         TailCase { "pass-through", [] (EngineParameters& p) { p.filterType = FilterType::passThrough; } }),
     [] (const auto& info) { return "case" + std::to_string (info.index); });
@@ -112,7 +107,7 @@ TEST (Tail, FollowsTheModulationsReach)
 {
     EngineParameters fixed;
     fixed.hpSlope = Slope::bypass;
-    fixed.lpFreq = at (500.0);
+    fixed.lpFreq = cutoffAt (500.0);
     fixed.lpSlope = Slope::db48;
     auto modulated = fixed;
     modulated.lfos[2].toLpFreq = -1.0f; // full depth, downward half of the swing

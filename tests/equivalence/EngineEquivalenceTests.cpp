@@ -235,6 +235,17 @@ struct Ladder
 };
 
 
+// Takes out the offsets the limiters and the ladders make: the signal minus
+// its second-order Butterworth lowpass at 1.5 Hz.
+struct OffsetBlocker
+{
+    Butterworth slow;
+
+    OffsetBlocker() { setRate (96000.0); }
+    void setRate (double rate) { slow.setup (rate, 1.5, 2, false); }
+    double process (int c, double x) { return x - slow.process (c, x); }
+};
+
 // What a frame goes through: the filter type and slopes in use, the resonance
 // amounts and all filter objects. A switch of type or slope fades from a copy
 // of the chain as it was.
@@ -246,30 +257,45 @@ struct Chain
     Butterworth hpFilter, lpFilter;
     Peak hpPeak, lpPeak;
     Ladder hpLadder, lpLadder;
+    OffsetBlocker hpBand, lpBand, ladderOffset;
 
-    static double inject (double dry, double peaked, float amount)
+    // The limited band, without its offset, added to the dry signal.
+    static double inject (int c, double dry, double peaked, float amount, OffsetBlocker& blocker)
     {
         const double halfPi = pi / 2.0;
-        return dry + std::sin (std::min (std::max ((peaked - dry) * (double) amount, -halfPi), halfPi));
+        return dry + blocker.process (c, std::sin (std::min (std::max ((peaked - dry) * (double) amount, -halfPi), halfPi)));
     }
 
     // One channel's sample; `injections` counts the peaks added.
     double process (int c, double x, int& injections)
     {
         if (type == 1)
-            return lpLadder.process (c, hpLadder.process (c, x));
+        {
+            // No offset passes a highpass ladder; through the lowpass alone
+            // only the ladder's change loses its offset.
+            const double y = lpLadder.process (c, hpLadder.process (c, x));
+            return hpOrder > 0 ? ladderOffset.process (c, y) : x + ladderOffset.process (c, y - x);
+        }
         if (type != 0)
             return x;
         x = hpFilter.process (c, x);
         if (hpPeakAmount > 1.0e-7f && hpOrder > 0)
         {
             ++injections;
-            x = inject (x, hpPeak.process (c, x), hpPeakAmount);
+            x = inject (c, x, hpPeak.process (c, x), hpPeakAmount, hpBand);
+        }
+        else
+        {
+            x += hpBand.process (c, 0.0);  // what it held back dies away
         }
         if (lpPeakAmount > 1.0e-7f && lpOrder > 0)
         {
             ++injections;
-            x = inject (x, lpPeak.process (c, x), lpPeakAmount);
+            x = inject (c, x, lpPeak.process (c, x), lpPeakAmount, lpBand);
+        }
+        else
+        {
+            x += lpBand.process (c, 0.0);
         }
         return lpFilter.process (c, x);
     }
@@ -740,11 +766,14 @@ struct Engine
 
         if (chain.type == 1)
         {
+            chain.ladderOffset.setRate (controlRate);
             chain.hpLadder.setup (controlRate, hpHz, chain.hpOrder, true, parameters.hpReso);
             chain.lpLadder.setup (controlRate, lpHz, chain.lpOrder, false, parameters.lpReso);
         }
         else
         {
+            chain.hpBand.setRate (controlRate);
+            chain.lpBand.setRate (controlRate);
             chain.hpFilter.setup (controlRate, hpHz, chain.hpOrder, true);
             chain.lpFilter.setup (controlRate, lpHz, chain.lpOrder, false);
 
