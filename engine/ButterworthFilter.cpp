@@ -39,7 +39,8 @@ void ButterworthFilter::setup (double sampleRate, double frequency, std::uint32_
     const auto previousSections = sections;
     sections = std::min (order / 2u, maxSections);
 
-    k = std::tan (pi * cutoff / sampleRate);
+    // The rate's reciprocal does not wait for the cutoff.
+    k = std::tan (cutoff * (pi / sampleRate));
 
     // Sections from `sections` up are cleared. Those beyond the previous count
     // already are (process never touches them), so only newly dropped ones

@@ -137,10 +137,29 @@ inline void sinCos (Pair x, Pair& s, Pair& c) noexcept
     c = 1.0 - 2.0 * (s2 * s2);
 }
 
-// Hyperbolic sine of x in [-30, 30], lane by lane, from e^x = 2^k e^r with
-// |r| <= ln 2 / 2 and e^r by its series to r^13.
+// Hyperbolic sine of x in [-30, 30], lane by lane. Up to |x| = 1.5 (the
+// resonance peaks' usual arguments) by its own series, which is short and
+// needs no division; beyond, from e^x = 2^k e^r with |r| <= ln 2 / 2 and e^r
+// by its series to r^13.
 inline Pair sinh (Pair x) noexcept
 {
+    // x + x^3/3! + ... + x^21/21!: the first omitted term is below 5e-19 of
+    // the result for |x| <= 1.5.
+    static constexpr double series[] { 1.0, 1.0 / 6.0, 1.0 / 120.0, 1.0 / 5040.0, 1.0 / 362880.0, 1.0 / 39916800.0,
+                                       1.0 / 6227020800.0, 1.0 / 1307674368000.0, 1.0 / 355687428096000.0,
+                                       1.0 / 121645100408832000.0, 1.0 / 51090942171709440000.0 };
+    if (x.within (-1.5, 1.5))
+    {
+        const Pair x2 = x * x;
+        const Pair x4 = x2 * x2;
+        const Pair x8 = x4 * x4;
+        const Pair x16 = x8 * x8;
+        static constexpr double low[] { series[0], series[1], series[2], series[3], series[4], series[5], series[6],
+                                        series[7] };
+        static constexpr double high[] { series[8], series[9], series[10] };
+        return x * (detail::polynomial (x2, low) + x16 * detail::polynomial (x2, high));
+    }
+
     if (! x.within (-30.0, 30.0))
         return Pair::of (std::sinh (x.first()), std::sinh (x.second()));
 
@@ -158,12 +177,7 @@ inline Pair sinh (Pair x) noexcept
     const Pair r2 = r * r;
     const Pair er = detail::polynomial (r2, even) + r * detail::polynomial (r2, odd);
     const Pair e = er * Pair::of (detail::powerOfTwo ((int) k1), detail::powerOfTwo ((int) k2));
-
-    // For small x, e - 1/e cancels: the series of sinh itself is exact there.
-    const Pair small = x * detail::polynomial (x * x, odd);
-    const Pair large = 0.5 * (e - 1.0 / e);
-    return Pair::of (std::abs (x.first()) < 0.5 ? small.first() : large.first(),
-                     std::abs (x.second()) < 0.5 ? small.second() : large.second());
+    return 0.5 * (e - 1.0 / e);
 }
 
 // Sine of x in [-pi/2, pi/2] (the resonance limiter's range), lane by lane:

@@ -20,7 +20,7 @@ struct PeakPlacement
 
 inline PeakPlacement placePeak (double sampleRate, double frequency) noexcept
 {
-    const double ratio = frequency / sampleRate;
+    const double ratio = frequency * (1.0 / sampleRate);  // the reciprocal does not wait for the frequency
     if (! (ratio > PeakPlacement::fadeStart))
         return { frequency, 1.0f };
     if (ratio >= PeakPlacement::fadeEnd)

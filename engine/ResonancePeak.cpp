@@ -52,7 +52,9 @@ void ResonancePeak::setupTwo (ResonancePeak* first, const Design& a, ResonancePe
     const Design& db = second != nullptr ? b : a;
 
     using fast::Pair;
-    const Pair w0 = Pair::of (2.0 * pi * da.frequency / da.sampleRate, 2.0 * pi * db.frequency / db.sampleRate);
+    // The rates are known long before the frequencies: the division by them
+    // is out of the way by the time a frequency arrives.
+    const Pair w0 = Pair::of (da.frequency, db.frequency) * (Pair::both (2.0 * pi) / Pair::of (da.sampleRate, db.sampleRate));
     Pair sn, cs;
     fast::sinCos (w0, sn, cs);
     const Pair alpha = sn * fast::sinh (Pair::of (halfLnTwo * da.bandwidth, halfLnTwo * db.bandwidth) * w0 / sn);
