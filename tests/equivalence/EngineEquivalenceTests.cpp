@@ -445,6 +445,7 @@ struct Engine
 
     // Driver.
     Follower hpFreqSmoother, lpFreqSmoother, hpResoSmoother, lpResoSmoother;
+    bool smoothersSet = false;
     float hpPeakBandwidth = 1.0f, lpPeakBandwidth = 1.0f;
     float lastValues[4] { -1.0e20f, -1.0e20f, -1.0e20f, -1.0e20f };
     Chain chain;
@@ -732,6 +733,12 @@ struct Engine
         lpFreqSmoother.target = clampUnit (parameters.lpFreq + sumLpFreq * 0.16666667f);
         hpResoSmoother.target = clampUnit (parameters.hpReso + sumHpReso * 0.33333334f);
         lpResoSmoother.target = clampUnit (parameters.lpReso + sumLpReso * 0.33333334f);
+
+        // The first update after the start stands at the targets.
+        if (! smoothersSet)
+            for (auto* s : { &hpFreqSmoother, &lpFreqSmoother, &hpResoSmoother, &lpResoSmoother })
+                s->current = s->target;
+        smoothersSet = true;
 
         hpFreqSmoother.advance();
         const float hpHz = std::exp (8.9871969f * hpFreqSmoother.current + 1.6094379f);

@@ -55,6 +55,11 @@ std::string requireSystemModule(const std::string& path, const std::string& pack
 
 double rms(const std::vector<float>& v, std::size_t from = 0);
 
+// What a bypass switch is measured on: a 1 kHz tone at 0.5 (48 kHz), and
+// the largest step between neighbouring samples from frame `from` on.
+std::vector<float> bypassTone(std::size_t frames);
+double largestStep(const std::vector<float>& v, std::size_t from);
+
 } // namespace bzf::test
 
 // Fails (or skips, when allowed) the current test when the module is absent.

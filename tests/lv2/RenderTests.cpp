@@ -1,6 +1,7 @@
 // Renders through the LV2 build (parameters as patch:Set events, the
 // transport as time:Position) against the VST2 module's, sample for sample.
 
+#include <cmath>
 #include <cstring>
 
 #include <gtest/gtest.h>
@@ -75,5 +76,54 @@ TEST(Lv2Render, EqualsTheVst2ModuleBitForBit)
         else
             EXPECT_NE(std::vector<float>(a.channels[0].begin(), a.channels[0].begin() + 48000),
                       std::vector<float>(defaultLeft.begin(), defaultLeft.begin() + 48000));
+    }
+}
+
+TEST(Lv2Render, HostBypassFadesWithoutAStepAsTheVst2ModuleDoes)
+{
+    // The lv2:enabled port, which the framework's wrapper routes to the
+    // processor's bypass, switched between blocks on a 1 kHz tone; the VST2
+    // module gets the same switches through effSetBypass.
+    TempDir dir;
+    const auto tone = bypassTone(24000);
+    bzf::host::writeWavFloat32(dir.file("tone.wav"), { 48000.0, { tone } });
+    const auto position = [](double hz) { return std::to_string(std::log(hz / 5.0) / std::log(8000.0)); };
+    const std::string at = std::to_string(static_cast<int>(0.3 * 48000.0) + 100);
+    const struct
+    {
+        const char* what;
+        std::vector<std::string> options;
+        bool endsBypassed;
+    } cases[] = {
+        { "on over a 48 dB/oct highpass at 800 Hz",
+          { "--set", "hp_freq=" + position(800.0), "--set", "hp_mode=0.444444", "--bypass-switch", at }, true },
+        { "off over a 48 dB/oct lowpass at 1 kHz",
+          { "--set", "lp_freq=" + position(1000.0), "--set", "lp_mode=0.444444", "--bypass-switch", "0",
+            "--bypass-switch", at },
+          false },
+    };
+    const std::size_t from = 9600; // the filters' own start on the tone is over
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        const auto options = join({ "--in", dir.file("tone.wav") }, c.options);
+        const auto lv2 = runLv2Host(join({ "render", kLv2Uri, "--out", dir.file("lv2.wav") }, options));
+        ASSERT_EQ(lv2.exitCode, 0) << lv2.err;
+        const auto vst2 = runProgram(
+            join({ BZF_VSTHOST_TOOL, "render", BZF_VST2_MODULE, "--out", dir.file("vst2.wav") }, options));
+        ASSERT_EQ(vst2.exitCode, 0) << vst2.err;
+
+        const auto a = bzf::host::readWav(dir.file("lv2.wav"));
+        const auto b = bzf::host::readWav(dir.file("vst2.wav"));
+        ASSERT_EQ(a.numChannels(), 2);
+        for (const auto& channel : a.channels)
+        {
+            const double ratio = largestStep(channel, from) / largestStep(tone, from);
+            RecordProperty("step_ratio", std::to_string(ratio));
+            EXPECT_LE(ratio, 1.5);
+        }
+        EXPECT_EQ(a.channels, b.channels);
+        // Switched for real: the output ends as the input, or away from it.
+        EXPECT_EQ(a.channels[0].back() == tone.back(), c.endsBypassed);
     }
 }

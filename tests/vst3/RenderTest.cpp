@@ -1,6 +1,7 @@
 // The VST3 module renders exactly what the VST2 module renders from the same
 // settings, signal, block size and transport: both wrap the same processor.
 
+#include <cmath>
 #include <cstring>
 
 #include <gtest/gtest.h>
@@ -103,6 +104,56 @@ TEST(Vst3Render, WrapperBypassPassesTheInputThrough)
     EXPECT_TRUE(sameSamples(bypassed, bzf::host::makeTestSignal(48000.0, 2.0)));
     const auto filtered = render(true, dir.file("filtered.wav"), setArgs({ { "lp_freq", "0.3" }, { "99", "0" } }));
     EXPECT_FALSE(sameSamples(filtered, bypassed));
+}
+
+// The same host bypass switches through every format's route: VST2
+// effSetBypass, the VST3 wrapper's "Bypass" parameter and LV2's lv2:enabled
+// port, each thrown between blocks on a 1 kHz tone.
+struct BypassCase
+{
+    const char* what;
+    Args options;
+    bool endsBypassed;
+};
+
+std::vector<BypassCase> bypassCases()
+{
+    // Cutoff positions: 5 Hz * 8000^p. Slope "48 dB/oct" is entry 4 of 9.
+    const auto position = [](double hz) { return std::to_string(std::log(hz / 5.0) / std::log(8000.0)); };
+    const auto at = std::to_string(static_cast<int>(0.3 * 48000.0) + 100);
+    return {
+        { "on over a 48 dB/oct highpass at 800 Hz",
+          joined(setArgs({ { "hp_freq", position(800.0) }, { "hp_mode", "0.444444" } }), { "--bypass-switch", at }), true },
+        { "off over a 48 dB/oct lowpass at 1 kHz",
+          joined(setArgs({ { "lp_freq", position(1000.0) }, { "lp_mode", "0.444444" } }),
+                 { "--bypass-switch", "0", "--bypass-switch", at }),
+          false },
+    };
+}
+
+TEST(Vst3Render, HostBypassFadesWithoutAStepAsTheVst2ModuleDoes)
+{
+    TempDir dir;
+    const auto tone = bypassTone(24000);
+    bzf::host::writeWavFloat32(dir.file("tone.wav"), { 48000.0, { tone } });
+    const std::size_t from = 9600; // the filters' own start on the tone is over
+    for (const auto& c : bypassCases())
+    {
+        SCOPED_TRACE(c.what);
+        const auto options = joined({ "--in", dir.file("tone.wav"), "--seconds", "0.5" }, c.options);
+        const auto vst3 = render(true, dir.file("vst3.wav"), options);
+        const auto vst2 = render(false, dir.file("vst2.wav"), options);
+        ASSERT_EQ(vst3.numChannels(), 2);
+        for (const auto& channel : vst3.channels)
+        {
+            const double ratio = largestStep(channel, from) / largestStep(tone, from);
+            RecordProperty("step_ratio", std::to_string(ratio));
+            EXPECT_LE(ratio, 1.5);
+        }
+        EXPECT_TRUE(sameSamples(vst3, vst2));
+        // Switched for real: the output ends as the input, or away from it.
+        EXPECT_EQ(vst3.channels[0].back() == tone.back(), c.endsBypassed);
+    }
 }
 
 } // namespace
