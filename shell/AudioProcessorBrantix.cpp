@@ -16,7 +16,7 @@ AudioProcessorBrantix::~AudioProcessorBrantix() = default;
 void AudioProcessorBrantix::prepareToPlay (double, int maximumExpectedSamplesPerBlock)
 {
     maxBlockSize = maximumExpectedSamplesPerBlock;
-    bypassFade.reset();
+    restartBypassFade();
     requestRefresh();
 }
 

@@ -95,6 +95,8 @@ public:
 
 protected:
     void applyOversamplingFactor (int numChannels);
+    // The next block takes the host's bypass state at once (after a prepare).
+    void restartBypassFade() noexcept { bypassFade.reset(); }
 
 private:
     void process (AudioBuffer<float>& buffer, bool bypassed);

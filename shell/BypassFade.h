@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/Relaxed.h"
+
 #include <cstdint>
 
 namespace brantix
@@ -9,15 +11,15 @@ namespace brantix
 // switches use, from the first frame of the block in which the host switches.
 // A switch back during a fade turns it round where it stands. The processor
 // keeps its engine running while bypassed, so leaving bypass finds the filters
-// already following the input. Audio thread only; no allocation.
+// already following the input. Audio thread, but for `reset`; no allocation.
 class BypassFade
 {
 public:
     static constexpr double fadeSeconds = 0.01;
 
     // The next block takes the host's state at once: after a prepare there is
-    // nothing heard yet to fade from.
-    void reset() noexcept { started = false; }
+    // nothing heard yet to fade from. Any thread.
+    void reset() noexcept { fresh.store (true); }
 
     // The state the host asks for in the coming block, at `rate` Hz.
     void setBypassed (bool bypassed, double rate) noexcept
@@ -31,9 +33,11 @@ public:
             length = newLength;
         }
         target = bypassed ? 0 : length;
-        if (! started)
+        if (fresh.load())
+        {
+            fresh.store (false);
             position = target;
-        started = true;
+        }
     }
 
     // The processed signal alone: nothing to blend.
@@ -69,6 +73,6 @@ private:
     int length = 441;    // frames of a whole fade
     int position = 441;  // 0: dry alone .. length: processed alone
     int target = 441;
-    bool started = false;
+    Relaxed<bool> fresh { true };
 };
 } // namespace brantix

@@ -32,9 +32,9 @@ const juce::String MainAudioProcessor::getName() const
 // The engine reads the rate itself at its next update. Playback starts
 // afresh: the glides start at their settings instead of sweeping there, and
 // the host's bypass state applies at once.
-void MainAudioProcessor::prepareToPlay (double sampleRate, int maximumBlockSize)
+void MainAudioProcessor::prepareToPlay (double, int)
 {
-    AudioProcessorBrantix::prepareToPlay (sampleRate, maximumBlockSize);
+    restartBypassFade();
     engine.startGlidesAtTargets();
 }
 

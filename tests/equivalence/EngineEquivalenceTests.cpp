@@ -8,7 +8,7 @@
 // skipped set-ups, no cached sines, no cached normalisation), with the maths
 // library's functions, choices are decoded with std::round, and every formula
 // is evaluated in the order it is written. The outputs must agree within
-// 1e-5 for input within +-1 once the start-up glide has settled, and within
+// 1e-5 for input within +-1 after the first 0.3 s, and within
 // 1e-4 at any frame.
 //
 // The model includes the six LFOs (shapes, curves, sync types, the rate ring,
@@ -1090,7 +1090,7 @@ TEST_P (EngineEquivalence, OutputStaysWithinTheBoundOfAPlainModel)
 
     // The engine may compute its filter designs and its resonance limiter
     // with approximations whose errors are bounded: within 1e-5 of the model
-    // once the start-up glide has settled (0.3 s), within 1e-4 at any frame.
+    // after the first 0.3 s, within 1e-4 at any frame.
     constexpr double settledBound = 1.0e-5;
     constexpr double anyFrameBound = 1.0e-4;
     const int settledFrame = (int) (0.3 * scenario.sampleRate);

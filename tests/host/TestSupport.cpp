@@ -175,4 +175,14 @@ double largestStep(const std::vector<float>& v, std::size_t from)
     return step;
 }
 
+std::size_t widestGap(const std::vector<float>& processed, const std::vector<float>& tone, std::size_t from)
+{
+    std::size_t at = from;
+    float widest = -1.0f;
+    for (std::size_t i = from; i < from + 48 && i < processed.size() && i < tone.size(); ++i)
+        if (std::abs(processed[i] - tone[i]) > widest)
+            widest = std::abs(processed[i] - tone[i]), at = i;
+    return at;
+}
+
 } // namespace bzf::test

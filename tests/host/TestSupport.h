@@ -59,6 +59,9 @@ double rms(const std::vector<float>& v, std::size_t from = 0);
 // the largest step between neighbouring samples from frame `from` on.
 std::vector<float> bypassTone(std::size_t frames);
 double largestStep(const std::vector<float>& v, std::size_t from);
+// The frame, within a period of that tone from `from` on, at which `processed`
+// lies furthest from the tone: where a cut between the two steps most.
+std::size_t widestGap(const std::vector<float>& processed, const std::vector<float>& tone, std::size_t from);
 
 } // namespace bzf::test
 

@@ -1,6 +1,7 @@
 // The VST3 module renders exactly what the VST2 module renders from the same
 // settings, signal, block size and transport: both wrap the same processor.
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -106,53 +107,51 @@ TEST(Vst3Render, WrapperBypassPassesTheInputThrough)
     EXPECT_FALSE(sameSamples(filtered, bypassed));
 }
 
-// The same host bypass switches through every format's route: VST2
-// effSetBypass, the VST3 wrapper's "Bypass" parameter and LV2's lv2:enabled
-// port, each thrown between blocks on a 1 kHz tone.
-struct BypassCase
-{
-    const char* what;
-    Args options;
-    bool endsBypassed;
-};
-
-std::vector<BypassCase> bypassCases()
-{
-    // Cutoff positions: 5 Hz * 8000^p. Slope "48 dB/oct" is entry 4 of 9.
-    const auto position = [](double hz) { return std::to_string(std::log(hz / 5.0) / std::log(8000.0)); };
-    const auto at = std::to_string(static_cast<int>(0.3 * 48000.0) + 100);
-    return {
-        { "on over a 48 dB/oct highpass at 800 Hz",
-          joined(setArgs({ { "hp_freq", position(800.0) }, { "hp_mode", "0.444444" } }), { "--bypass-switch", at }), true },
-        { "off over a 48 dB/oct lowpass at 1 kHz",
-          joined(setArgs({ { "lp_freq", position(1000.0) }, { "lp_mode", "0.444444" } }),
-                 { "--bypass-switch", "0", "--bypass-switch", at }),
-          false },
-    };
-}
-
+// The host's bypass through the VST3 wrapper's "Bypass" parameter, switched
+// between blocks on a 1 kHz tone, where the processed tone lies furthest from
+// the input; the VST2 module gets the same switches through effSetBypass.
 TEST(Vst3Render, HostBypassFadesWithoutAStepAsTheVst2ModuleDoes)
 {
     TempDir dir;
     const auto tone = bypassTone(24000);
     bzf::host::writeWavFloat32(dir.file("tone.wav"), { 48000.0, { tone } });
+    // Cutoff positions: 5 Hz * 8000^p. Slope "48 dB/oct" is entry 4 of 9.
+    const auto position = [](double hz) { return std::to_string(std::log(hz / 5.0) / std::log(8000.0)); };
+    const struct
+    {
+        const char* what;
+        Args settings;
+        bool startsBypassed; // then switched off; else switched on
+    } cases[] = {
+        { "on over a 48 dB/oct highpass at 800 Hz", setArgs({ { "hp_freq", position(800.0) }, { "hp_mode", "0.444444" } }),
+          false },
+        { "off over a 48 dB/oct lowpass at 1 kHz", setArgs({ { "lp_freq", position(1000.0) }, { "lp_mode", "0.444444" } }),
+          true },
+    };
     const std::size_t from = 9600; // the filters' own start on the tone is over
-    for (const auto& c : bypassCases())
+    for (const auto& c : cases)
     {
         SCOPED_TRACE(c.what);
-        const auto options = joined({ "--in", dir.file("tone.wav"), "--seconds", "0.5" }, c.options);
-        const auto vst3 = render(true, dir.file("vst3.wav"), options);
-        const auto vst2 = render(false, dir.file("vst2.wav"), options);
+        const auto options = joined({ "--in", dir.file("tone.wav"), "--seconds", "0.5" }, c.settings);
+        const auto processed = render(false, dir.file("processed.wav"), options);
+        ASSERT_EQ(processed.numChannels(), 2);
+        Args switches { "--bypass-switch", std::to_string(widestGap(processed.channels[0], tone, 14400)) };
+        if (c.startsBypassed)
+            switches.insert(switches.begin(), { "--bypass-switch", "0" });
+
+        const auto vst3 = render(true, dir.file("vst3.wav"), joined(options, switches));
+        const auto vst2 = render(false, dir.file("vst2.wav"), joined(options, switches));
         ASSERT_EQ(vst3.numChannels(), 2);
         for (const auto& channel : vst3.channels)
         {
             const double ratio = largestStep(channel, from) / largestStep(tone, from);
-            RecordProperty("step_ratio", std::to_string(ratio));
+            RecordProperty(std::string("step_ratio_") + (c.startsBypassed ? "off" : "on"), std::to_string(ratio));
             EXPECT_LE(ratio, 1.5);
         }
         EXPECT_TRUE(sameSamples(vst3, vst2));
-        // Switched for real: the output ends as the input, or away from it.
-        EXPECT_EQ(vst3.channels[0].back() == tone.back(), c.endsBypassed);
+        // Switched for real: the output ends as the input, or as processed.
+        const auto& ending = c.startsBypassed ? processed.channels[0] : tone;
+        EXPECT_TRUE(std::equal(ending.end() - 1000, ending.end(), vst3.channels[0].end() - 1000));
     }
 }
 
