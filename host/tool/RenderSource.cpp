@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "Commands.h"
 
@@ -29,7 +30,8 @@ bool takeRenderOption(const std::vector<std::string>& args, std::size_t& i, Rend
         o.playTempo = parseReal("--play", value(), kMinTempo, kMaxTempo);
     else if (a == "--bypass-switch")
     {
-        const auto frame = static_cast<std::size_t>(parseInteger("--bypass-switch", value(), 0, 1L << 40));
+        const auto frame = static_cast<std::size_t>(
+            parseInteger("--bypass-switch", value(), 0, std::numeric_limits<long>::max()));
         if (!o.bypassSwitches.empty() && frame <= o.bypassSwitches.back())
             throw UsageError("bad --bypass-switch '" + args[i] + "': switches must come in rising frames");
         o.bypassSwitches.push_back(frame);
