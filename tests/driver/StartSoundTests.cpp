@@ -105,9 +105,14 @@ TEST (InstanceStart, LaterMovesGlideAndAPrepareStartsAtTheSettings)
     auto closed = startedWith ({ { "lp_freq", 0.3f } });
     const auto closedState = closed->chunk (false);
 
-    const std::pair<const char*, std::function<void (Plugin&)>> moves[] {
-        { "automation", [] (Plugin& p) { p.setParameter (indexOf (p, "lp_freq"), 0.3f); } },
-        { "state load", [&] (Plugin& p) { p.setChunk (closedState, false); } },
+    const struct
+    {
+        const char* what;
+        std::function<void (Plugin&)> move;
+        bool prepares;
+    } moves[] {
+        { "automation", [] (Plugin& p) { p.setParameter (indexOf (p, "lp_freq"), 0.3f); }, false },
+        { "state load", [&] (Plugin& p) { p.setChunk (closedState, false); }, false },
         { "prepare after automation", [] (Plugin& p)
           {
               p.setParameter (indexOf (p, "lp_freq"), 0.3f);
@@ -115,11 +120,12 @@ TEST (InstanceStart, LaterMovesGlideAndAPrepareStartsAtTheSettings)
               p.mainsOff();
               p.mainsOn();
               p.startProcess();
-          } },
+          },
+          true },
     };
     const auto in = tone (36000);
     const size_t at = 47 * (size_t) block;  // between two blocks, half a second in
-    for (const auto& [what, move] : moves)
+    for (const auto& [what, move, prepares] : moves)
     {
         SCOPED_TRACE (what);
         auto plugin = startedWith ({});
@@ -133,7 +139,7 @@ TEST (InstanceStart, LaterMovesGlideAndAPrepareStartsAtTheSettings)
         const double before = rmsOf (out.left, at - period, period);
         const auto level = [&] (size_t from) { return decibels (rmsOf (out.left, from, period) / before); };
         EXPECT_LT (level (at + 4800), -30.0) << "the move happened";
-        if (std::string (what).rfind ("prepare", 0) == 0)
+        if (prepares)
         {
             EXPECT_LT (level (at + 960), -30.0) << "at the setting from the first frame";
         }
