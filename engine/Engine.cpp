@@ -140,6 +140,11 @@ bool Engine::updateControls (bool all) noexcept
     glides.retarget ({ values.hpFreq + sums[0] * freqModulationScale, values.lpFreq + sums[1] * freqModulationScale,
                        values.hpReso + sums[2] * resoModulationScale, values.lpReso + sums[3] * resoModulationScale },
                      modulationActive ? modulatedGlideSeconds : settledGlideSeconds, (float) controlRate);
+    if (glidesStartAtTargets.load())
+    {
+        glidesStartAtTargets.store (false);
+        glides.jumpToTargets();
+    }
 
     // Frequencies, 5 Hz .. 40 kHz.
     const float hpHz = cutoffHz (glides.advance (Glides::hpFreq));

@@ -84,6 +84,15 @@ public:
         samplesSinceReset.store (0);
     }
 
+    // The next update puts the four glides at their targets instead of
+    // gliding there: a start (construction, a host's prepare) has nothing to
+    // glide from. Later writes, state loads included, glide as usual.
+    void startGlidesAtTargets() noexcept
+    {
+        glidesStartAtTargets.store (true);
+        requestRefresh();
+    }
+
     // Restarts LFO `index` from phase 0 at the next update.
     void requestLfoRestart (int index) noexcept;
     std::uint32_t pendingLfoRestarts() const noexcept { return lfoRestarts.load (std::memory_order_relaxed); }
@@ -160,6 +169,7 @@ private:
 
     // Shared with other threads.
     Relaxed<bool> refreshRequested { true };
+    Relaxed<bool> glidesStartAtTargets { true };
     Relaxed<std::int32_t> samplesSinceReset { 0 };  // frames since the last request; saturates
     Relaxed<double> engineSampleRate { 96000.0 };
     Relaxed<int> oversampling { 1 };

@@ -32,6 +32,13 @@ public:
             glides[i].target = clampUnit (targets[i]);
     }
 
+    // Every glide stands at its target: a fresh start has nothing to glide from.
+    void jumpToTargets() noexcept
+    {
+        for (auto& glide : glides)
+            glide.current = glide.target;
+    }
+
     // One step of glide `which`; returns where it is now.
     float advance (Target which) noexcept
     {

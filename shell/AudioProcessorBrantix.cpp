@@ -1,5 +1,6 @@
 #include "shell/AudioProcessorBrantix.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace juce
@@ -15,6 +16,7 @@ AudioProcessorBrantix::~AudioProcessorBrantix() = default;
 void AudioProcessorBrantix::prepareToPlay (double, int maximumExpectedSamplesPerBlock)
 {
     maxBlockSize = maximumExpectedSamplesPerBlock;
+    restartBypassFade();
     requestRefresh();
 }
 
@@ -52,6 +54,16 @@ void AudioProcessorBrantix::applyOversamplingFactor (int numChannels)
 
 void AudioProcessorBrantix::processBlock (AudioBuffer<float>& buffer, MidiBuffer&)
 {
+    process (buffer, false);
+}
+
+void AudioProcessorBrantix::processBlockBypassed (AudioBuffer<float>& buffer, MidiBuffer&)
+{
+    process (buffer, true);
+}
+
+void AudioProcessorBrantix::process (AudioBuffer<float>& buffer, bool bypassed)
+{
     ScopedNoDenormals noDenormals;
 
     const int ins = getTotalNumInputChannels();
@@ -67,24 +79,64 @@ void AudioProcessorBrantix::processBlock (AudioBuffer<float>& buffer, MidiBuffer
     if (numChannels == 0)
         return;
 
-    // At the host rate every block is processed in place, however long it is.
-    if (oversamplingFactor == 1 || oversampler == nullptr)
+    bypassFade.setBypassed (bypassed, getSampleRate());
+
+    const bool atHostRate = oversamplingFactor == 1 || oversampler == nullptr;
+    beginBlock (buffer, atHostRate ? n : jmin ((int) std::round ((float) oversamplingFactor * (float) n), maxFramesPerBlock));
+
+    if (bypassFade.wetOnly())
     {
-        beginBlock (buffer, n);
-        processFrames (buffer.getArrayOfWritePointers(), n, ins, outs);
+        processRange (buffer, 0, n, ins, outs);
         return;
     }
 
-    const int framesToProcess = jmin ((int) std::round ((float) oversamplingFactor * (float) n), maxFramesPerBlock);
-    beginBlock (buffer, framesToProcess);
+    // The engine runs on while bypassed; its output is blended with the input.
+    // (With oversampling the input is not delayed by the oversampler's latency.)
+    const int kept = jmin (numChannels, maxDryChannels);
+    for (int start = 0; start < n; start += dryChunk)
+    {
+        const int frames = jmin (dryChunk, n - start);
+        const float* dryChannels[maxDryChannels] {};
+        float* wetChannels[maxDryChannels] {};
+        for (int ch = 0; ch < kept; ++ch)
+        {
+            std::copy_n (buffer.getReadPointer (ch, start), frames, dry[ch]);
+            dryChannels[ch] = dry[ch];
+            wetChannels[ch] = buffer.getWritePointer (ch, start);
+        }
+        processRange (buffer, start, frames, ins, outs);
+        bypassFade.blend (wetChannels, dryChannels, kept, frames);
+    }
+}
+
+void AudioProcessorBrantix::processRange (AudioBuffer<float>& buffer, int start, int numFrames, int ins, int outs)
+{
+    const int numChannels = buffer.getNumChannels();
+
+    // At the host rate the frames are processed in place, however many.
+    if (oversamplingFactor == 1 || oversampler == nullptr)
+    {
+        if (start == 0)
+        {
+            processFrames (buffer.getArrayOfWritePointers(), numFrames, ins, outs);
+            return;
+        }
+        float* channels[64] {};
+        const int num = jmin (numChannels, 64);
+        for (int ch = 0; ch < num; ++ch)
+            channels[ch] = buffer.getWritePointer (ch, start);
+        processFrames (channels, numFrames, jmin (ins, num), jmin (outs, num));
+        return;
+    }
 
     // The oversampler is prepared for maxBlockSize input samples at a time.
     dsp::AudioBlock<float> block (buffer);
     const int chunk = (int) jmax ((int64) 1, maxBlockSize);
+    const int end = start + numFrames;
 
-    for (int start = 0; start < n; start += chunk)
+    for (int from = start; from < end; from += chunk)
     {
-        auto sub = block.getSubBlock ((size_t) start, (size_t) jmin (chunk, n - start));
+        auto sub = block.getSubBlock ((size_t) from, (size_t) jmin (chunk, end - from));
         auto up = oversampler->processSamplesUp (sub);
 
         float* channels[64] {};

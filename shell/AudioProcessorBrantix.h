@@ -3,6 +3,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_dsp/juce_dsp.h>
 
+#include "shell/BypassFade.h"
 #include "shell/SettingsDocument.h"
 
 #include <atomic>
@@ -37,7 +38,11 @@ public:
     void releaseResources() override {}
 
     using AudioProcessor::processBlock;
+    using AudioProcessor::processBlockBypassed;
     void processBlock (AudioBuffer<float>& buffer, MidiBuffer& midi) override;
+    // Every format's host bypass lands here (there is no bypass parameter of
+    // our own): the engine keeps running and the output fades to the input.
+    void processBlockBypassed (AudioBuffer<float>& buffer, MidiBuffer& midi) override;
 
     void getStateInformation (MemoryBlock& destData) override;
     void setStateInformation (const void* data, int sizeInBytes) override;
@@ -90,8 +95,20 @@ public:
 
 protected:
     void applyOversamplingFactor (int numChannels);
+    // The next block takes the host's bypass state at once (after a prepare).
+    void restartBypassFade() noexcept { bypassFade.reset(); }
 
 private:
+    void process (AudioBuffer<float>& buffer, bool bypassed);
+    // Frames [start, start + numFrames) of the block through the engine.
+    void processRange (AudioBuffer<float>& buffer, int start, int numFrames, int ins, int outs);
+
+    // The input kept for the bypass fade, a chunk of the block at a time.
+    static constexpr int dryChunk = 256;
+    static constexpr int maxDryChannels = 8;  // channels beyond keep the processed signal
+    float dry[maxDryChannels][dryChunk] {};
+    brantix::BypassFade bypassFade;
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (AudioProcessorBrantix)
 };
 

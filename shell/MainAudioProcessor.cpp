@@ -29,10 +29,13 @@ const juce::String MainAudioProcessor::getName() const
     return brantix::productName;
 }
 
-// The engine reads the rate itself at its next update; nothing else to prepare.
+// The engine reads the rate itself at its next update. Playback starts
+// afresh: the glides start at their settings instead of sweeping there, and
+// the host's bypass state applies at once.
 void MainAudioProcessor::prepareToPlay (double, int)
 {
-    requestRefresh();
+    restartBypassFade();
+    engine.startGlidesAtTargets();
 }
 
 // A loaded document writes the parameters without notifying anyone.

@@ -143,6 +143,8 @@ Instance::Instance(const LilvPlugin* plugin, const Description& description, dou
                 controls_[p.index] = std::isnan(p.defaultValue) ? 0.0f : p.defaultValue;
                 if (p.designation == LV2_CORE__latency)
                     latencyPort_ = static_cast<int>(p.index);
+                if (p.designation == LV2_CORE__enabled && p.kind == PortKind::controlIn)
+                    enabledPort_ = static_cast<int>(p.index);
                 data = &controls_[p.index];
                 break;
             case PortKind::other:
@@ -178,6 +180,14 @@ void Instance::play(double beatsPerMinute)
     beatsPerMinute_ = beatsPerMinute;
     beat_ = 0.0;
     frame_ = 0;
+}
+
+bool Instance::setEnabled(bool enabled)
+{
+    if (enabledPort_ < 0)
+        return false;
+    controls_[static_cast<std::size_t>(enabledPort_)] = enabled ? 1.0f : 0.0f;
+    return true;
 }
 
 float Instance::latency() const

@@ -53,6 +53,9 @@ public:
     // patch:Set messages the plug-in sent in the last block.
     const std::vector<std::pair<std::string, float>>& reportedParameters() const { return reported_; }
     float latency() const;
+    // The lv2:enabled port, the host's bypass the other way round, from the
+    // next block; false when the plug-in has no such port.
+    bool setEnabled(bool enabled);
 
     // Called with true right before the plug-in's run and with false right
     // after it, so that a test can watch what the plug-in itself does.
@@ -88,6 +91,7 @@ private:
     std::vector<float> controls_; // one per port; the non-control ones unused
     std::vector<std::uint64_t> atomIn_, atomOut_; // 64-bit aligned, as atoms need
     int latencyPort_ = -1;
+    int enabledPort_ = -1;
     LV2_Atom_Forge forge_;
 
     std::vector<std::pair<LV2_URID, float>> pendingSets_;

@@ -79,9 +79,11 @@ int runRender(const std::vector<std::string>& args)
 
     std::size_t nonFinite = 0;
     double processSeconds = 0.0;
-    for (std::size_t pos = 0; pos < totalFrames; pos += block)
+    for (std::size_t pos = 0, n = 0; pos < totalFrames; pos += n)
     {
-        const std::size_t n = std::min<std::size_t>(block, totalFrames - pos);
+        n = tool::framesBeforeSwitch(o.render, pos, std::min<std::size_t>(block, totalFrames - pos));
+        if (tool::bypassSwitchesAt(o.render, pos) && !instance.setEnabled(!tool::bypassedAt(o.render, pos)))
+            throw HostError("<" + o.common.uri + "> has no lv2:enabled port to bypass it with");
         source.fill(inBuffers, numIn, pos, n);
 
         const auto start = std::chrono::steady_clock::now();

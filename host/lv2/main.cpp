@@ -11,6 +11,7 @@ const char* kUsage =
     "  bzf-lv2host info URI [--state FILE] [--unchecked-state FILE]\n"
     "  bzf-lv2host render URI [--in in.wav] --out out.wav [--rate HZ] [--block N] [--seconds S]\n"
     "                     [--set KEY=VALUE ...] [--state FILE] [--play BPM]\n"
+    "                     [--bypass-switch FRAME ...]\n"
     "  bzf-lv2host save-state URI --out FILE [--state FILE] [--unchecked-state FILE]\n"
     "                         [--set KEY=VALUE ...]\n"
     "  bzf-lv2host editor URI [--state FILE]\n"
@@ -26,7 +27,9 @@ const char* kUsage =
     "                   repeated, the files load in turn\n"
     "  --unchecked-state FILE  any file, given to the plug-in as it is (as a host restores a\n"
     "                   damaged project), for trying the plug-in's own refusal\n"
-    "  --play BPM       the host plays from the song start at this tempo (default: stopped)\n";
+    "  --play BPM       the host plays from the song start at this tempo (default: stopped)\n"
+    "  --bypass-switch FRAME  the host switches its bypass there: on at the first, off at the\n"
+    "                   second, and so on (repeated, in rising frames)\n";
 
 } // namespace
 

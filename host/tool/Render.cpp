@@ -144,9 +144,11 @@ int runRender(const std::vector<std::string>& args)
     Progress progress(showProgress);
     std::size_t nonFinite = 0;
 
-    for (std::size_t pos = 0; pos < totalFrames; pos += blockFrames)
+    for (std::size_t pos = 0, n = 0; pos < totalFrames; pos += n)
     {
-        const std::size_t n = std::min(blockFrames, totalFrames - pos);
+        n = framesBeforeSwitch(o.render, pos, std::min(blockFrames, totalFrames - pos));
+        if (bypassSwitchesAt(o.render, pos))
+            plugin->setBypass(bypassedAt(o.render, pos));
         source.fill(inBuffers, static_cast<std::size_t>(std::max(numIn, 0)), pos, n);
         for (auto& b : outBuffers)
             std::fill(b.begin(), b.end(), 0.0f);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "Commands.h"
 
@@ -27,9 +28,34 @@ bool takeRenderOption(const std::vector<std::string>& args, std::size_t& i, Rend
     }
     else if (a == "--play")
         o.playTempo = parseReal("--play", value(), kMinTempo, kMaxTempo);
+    else if (a == "--bypass-switch")
+    {
+        const auto frame = static_cast<std::size_t>(
+            parseInteger("--bypass-switch", value(), 0, std::numeric_limits<long>::max()));
+        if (!o.bypassSwitches.empty() && frame <= o.bypassSwitches.back())
+            throw UsageError("bad --bypass-switch '" + args[i] + "': switches must come in rising frames");
+        o.bypassSwitches.push_back(frame);
+    }
     else
         return false;
     return true;
+}
+
+bool bypassedAt(const RenderOptions& o, std::size_t pos)
+{
+    const auto passed = std::upper_bound(o.bypassSwitches.begin(), o.bypassSwitches.end(), pos);
+    return (passed - o.bypassSwitches.begin()) % 2 == 1;
+}
+
+bool bypassSwitchesAt(const RenderOptions& o, std::size_t pos)
+{
+    return std::binary_search(o.bypassSwitches.begin(), o.bypassSwitches.end(), pos);
+}
+
+std::size_t framesBeforeSwitch(const RenderOptions& o, std::size_t pos, std::size_t maxFrames)
+{
+    const auto next = std::upper_bound(o.bypassSwitches.begin(), o.bypassSwitches.end(), pos);
+    return next == o.bypassSwitches.end() ? maxFrames : std::min(maxFrames, *next - pos);
 }
 
 RenderSource::RenderSource(const RenderOptions& o)

@@ -26,7 +26,17 @@ struct RenderOptions
     long block = 512;
     double seconds = -1.0;
     double playTempo = 0.0; // > 0: the host plays from the song start at this tempo
+    // Frames at which the host switches its bypass: on at the first, off at
+    // the second, and so on; each starts a block of its own.
+    std::vector<std::size_t> bypassSwitches;
 };
+
+// Whether the host has its bypass on at frame `pos`, and whether it switches
+// there; the frames of the block starting at `pos` (at most `maxFrames`),
+// which ends before the next switch.
+bool bypassedAt(const RenderOptions& o, std::size_t pos);
+bool bypassSwitchesAt(const RenderOptions& o, std::size_t pos);
+std::size_t framesBeforeSwitch(const RenderOptions& o, std::size_t pos, std::size_t maxFrames);
 
 // Takes args[i] (and its value, moving i onto it) when it is one of the
 // options above; throws UsageError on a bad value.

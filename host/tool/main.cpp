@@ -10,6 +10,7 @@ const char* kUsage =
     "  bzf-vsthost info <module> [--state FILE]\n"
     "  bzf-vsthost render <module> [--in in.wav] --out out.wav [--rate HZ] [--block N]\n"
     "                     [--seconds S] [--state FILE] [--set KEY=VALUE ...] [--play BPM]\n"
+    "                     [--bypass-switch FRAME ...]\n"
     "                     [--progress|--no-progress]\n"
     "  bzf-vsthost exercise <module>\n"
     "  bzf-vsthost save-state <module> --out FILE [--state FILE] [--set KEY=VALUE ...]\n"
@@ -20,6 +21,8 @@ const char* kUsage =
     "  --state FILE     a state saved by save-state, or a .vstpreset of the plug-in, loaded\n"
     "                   before the --set edits\n"
     "  --play BPM       the host plays from the song start at this tempo (default: stopped)\n"
+    "  --bypass-switch FRAME  the host switches its bypass there: on at the first, off at the\n"
+    "                   second, and so on (repeated, in rising frames)\n"
     "  signal           writes the test signal that render plays when it has no --in\n";
 
 } // namespace

@@ -116,9 +116,19 @@ int runRender(const std::vector<std::string>& args)
 
     double processSeconds = 0.0;
     std::size_t nonFinite = 0;
-    for (std::size_t pos = 0; pos < totalFrames; pos += blockFrames)
+    // The wrapper's "Bypass" parameter, set as a host's edit before the block.
+    int bypass = -1;
+    for (int i = 0; i < plugin->numParams() && !o.render.bypassSwitches.empty(); ++i)
+        if (plugin->isBypass(i))
+            bypass = i;
+    if (!o.render.bypassSwitches.empty() && bypass < 0)
+        throw HostError("module '" + o.plugin.bundle + "' has no bypass parameter");
+
+    for (std::size_t pos = 0, n = 0; pos < totalFrames; pos += n)
     {
-        const std::size_t n = std::min(blockFrames, totalFrames - pos);
+        n = tool::framesBeforeSwitch(o.render, pos, std::min(blockFrames, totalFrames - pos));
+        if (tool::bypassSwitchesAt(o.render, pos))
+            plugin->setParameter(bypass, tool::bypassedAt(o.render, pos) ? 1.0f : 0.0f);
         source.fill(channels, static_cast<std::size_t>(std::max(numIn, 0)), pos, n);
 
         juce::AudioBuffer<float> buffer(pointers.data(), std::max(numIn, numOut), static_cast<int>(n));

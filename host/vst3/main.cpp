@@ -16,6 +16,7 @@ const char* kUsage =
     "  bzf-vst3host info <bundle.vst3> [--state FILE ...] [--unchecked-state FILE ...]\n"
     "  bzf-vst3host render <bundle.vst3> [--in in.wav] --out out.wav [--rate HZ] [--block N]\n"
     "                      [--seconds S] [--set KEY=VALUE ...] [--state FILE] [--play BPM]\n"
+    "                      [--bypass-switch FRAME ...]\n"
     "  bzf-vst3host save-state <bundle.vst3> --out FILE [--state FILE] [--set KEY=VALUE ...]\n"
     "  bzf-vst3host editor <bundle.vst3> [--state FILE] [--set KEY=VALUE ...]\n"
     "\n"
@@ -27,7 +28,9 @@ const char* kUsage =
     "                   ends in .vstpreset, and the settings document otherwise\n"
     "  --unchecked-state FILE  any file, given to the plug-in as it is (as a host restores a\n"
     "                   damaged project), for trying the plug-in's own refusal\n"
-    "  --play BPM       the host plays from the song start at this tempo (default: stopped)\n";
+    "  --play BPM       the host plays from the song start at this tempo (default: stopped)\n"
+    "  --bypass-switch FRAME  the host switches its bypass there: on at the first, off at the\n"
+    "                   second, and so on (repeated, in rising frames)\n";
 
 // The framework's message thread is this one; the plug-in's state, its
 // controller and its editor are all used from it.

@@ -76,28 +76,46 @@ void settle (ProbeProcessor& p)
     silence (p, 12000);
 }
 
-TEST (DriverGlide, FreshInstanceGlidesTheLowpassUpAndThenRests)
+TEST (DriverGlide, FreshInstanceStartsAtItsSettingsAndRests)
 {
     ProbeProcessor p;
     prepare (p, 48000.0);
 
-    // One time constant (20 ms) in, the lowpass is about 63 % of the way up
-    // from 5 Hz to its default of 40 kHz.
-    silence (p, 960);
-    EXPECT_NEAR (p.glides().current (Glides::lpFreq), 1.0f - std::exp (-1.0f), 0.01f);
-
-    // 2^16 frames plus a little: the glide, then only the counter's wrap.
-    silence (p, 66000 - 960);
-
-    const long glide = perFrameRun (p, 0);
-    const double seconds = (double) glide / 48000.0;
-    RecordProperty ("glide_frames", (int) glide);
-    EXPECT_NEAR (seconds, 0.17, 0.005) << glide << " frames of per-frame updates";
-    EXPECT_EQ (p.updatesFrom (glide), std::vector<long> { 65535 }) << "after the glide only the periodic refresh";
-
-    EXPECT_LE (std::abs (p.glides().target (Glides::lpFreq) - p.glides().current (Glides::lpFreq)), 0.0002f);
-    EXPECT_EQ (p.glides().target (Glides::lpFreq), 1.0f);
+    // The lowpass stands at its default of 40 kHz from the first frame.
+    silence (p, 1);
+    EXPECT_EQ (p.glides().current (Glides::lpFreq), 1.0f);
     EXPECT_EQ (p.glides().current (Glides::hpFreq), 0.0f);
+
+    // 2^16 frames plus a little: the first frames find the four targets
+    // "moved" from nothing, one a frame; then only the counter's wrap.
+    silence (p, 66000 - 1);
+    EXPECT_EQ (p.updateFrames, (std::vector<long> { 0, 1, 2, 3, 4, 65535 }));
+}
+
+// After the start, a loaded state glides like automation does; the next
+// prepare starts at the settings again.
+TEST (DriverGlide, StateLoadGlidesAndAPrepareStartsAtTheSettings)
+{
+    MainAudioProcessor saved;
+    hostWrite (byId (saved, "lp_freq"), 0.3f);
+    juce::MemoryBlock state;
+    saved.getStateInformation (state);
+
+    ProbeProcessor p;
+    prepare (p, 48000.0);
+    silence (p, 1000);
+    p.setStateInformation (state.getData(), (int) state.getSize());
+    silence (p, 1);
+    const float target = p.glides().target (Glides::lpFreq);
+    EXPECT_NEAR (target, 0.3f, 1e-4f);
+    EXPECT_GT (p.glides().current (Glides::lpFreq), 0.99f) << "no jump";
+    // One time constant (20 ms) in, about 63 % of the way down.
+    silence (p, 959);
+    EXPECT_NEAR (p.glides().current (Glides::lpFreq), 1.0f - 0.7f * (1.0f - std::exp (-1.0f)), 0.01f);
+
+    prepare (p, 48000.0);
+    silence (p, 1);
+    EXPECT_EQ (p.glides().current (Glides::lpFreq), target);
 }
 
 // The four parameters that glide are watched per frame.

@@ -88,6 +88,8 @@ class FormatHost
 public:
     virtual ~FormatHost() = default;
     virtual void set (const std::string& id, float normalised) = 0;
+    // The host's bypass switch, from the next block.
+    virtual void bypass (bool on) = 0;
     virtual Counts process (int frames) = 0;
 
 protected:
@@ -251,6 +253,9 @@ public:
         queue.value = normalised;
     }
 
+    // The wrapper's "Bypass" parameter, listed without an ID.
+    void bypass (bool on) override { set ("-", on ? 1.0f : 0.0f); }
+
     Counts process (int frames) override
     {
         fillInput (frames);
@@ -314,6 +319,8 @@ public:
                                   parameter->minimum + normalised * (parameter->maximum - parameter->minimum));
     }
 
+    void bypass (bool on) override { ASSERT_TRUE (instance->setEnabled (! on)); }
+
     Counts process (int frames) override
     {
         fillInput (frames);
@@ -354,6 +361,7 @@ public:
     }
 
     void set (const std::string& id, float normalised) override { plugin->setParameter (table.at (id).index, normalised); }
+    void bypass (bool on) override { plugin->setBypass (on); }
 
     Counts process (int frames) override
     {
@@ -401,7 +409,8 @@ TEST (FormatAllocation, CountingAllocatorSeesWhatAModuleAllocates)
 }
 
 // Every filter type and slope, resonance, edits with the blocks, modulation
-// under a playing transport, odd and empty blocks.
+// under a playing transport, odd and empty blocks, the host's bypass switched
+// on and off within and across its fades.
 TEST_P (Formats, ProcessingNeverAllocates)
 {
     auto host = load();
@@ -420,8 +429,11 @@ TEST_P (Formats, ProcessingNeverAllocates)
                 host->set ("lp_reso", 1.0f - reso);
                 host->set ("hp_freq", 0.1f * (float) slope);
                 host->set ("lp_freq", 1.0f - 0.05f * (float) slope);
+                host->bypass (slope % 4 == 1 || slope % 4 == 2);
                 for (int frames : { kMaxBlock, 1, 0, 333 })
                 {
+                    if (frames == 1)
+                        host->bypass (slope % 2 == 1);
                     const auto counts = host->process (frames);
                     total.allocations += counts.allocations;
                     total.releases += counts.releases;

@@ -8,7 +8,7 @@
 // skipped set-ups, no cached sines, no cached normalisation), with the maths
 // library's functions, choices are decoded with std::round, and every formula
 // is evaluated in the order it is written. The outputs must agree within
-// 1e-5 for input within +-1 once the start-up glide has settled, and within
+// 1e-5 for input within +-1 after the first 0.3 s, and within
 // 1e-4 at any frame.
 //
 // The model includes the six LFOs (shapes, curves, sync types, the rate ring,
@@ -471,6 +471,7 @@ struct Engine
 
     // Driver.
     Follower hpFreqSmoother, lpFreqSmoother, hpResoSmoother, lpResoSmoother;
+    bool smoothersSet = false;
     float hpPeakBandwidth = 1.0f, lpPeakBandwidth = 1.0f;
     float lastValues[4] { -1.0e20f, -1.0e20f, -1.0e20f, -1.0e20f };
     Chain chain;
@@ -758,6 +759,12 @@ struct Engine
         lpFreqSmoother.target = clampUnit (parameters.lpFreq + sumLpFreq * 0.16666667f);
         hpResoSmoother.target = clampUnit (parameters.hpReso + sumHpReso * 0.33333334f);
         lpResoSmoother.target = clampUnit (parameters.lpReso + sumLpReso * 0.33333334f);
+
+        // The first update after the start stands at the targets.
+        if (! smoothersSet)
+            for (auto* s : { &hpFreqSmoother, &lpFreqSmoother, &hpResoSmoother, &lpResoSmoother })
+                s->current = s->target;
+        smoothersSet = true;
 
         hpFreqSmoother.advance();
         const float hpHz = std::exp (8.9871969f * hpFreqSmoother.current + 1.6094379f);
@@ -1112,7 +1119,7 @@ TEST_P (EngineEquivalence, OutputStaysWithinTheBoundOfAPlainModel)
 
     // The engine may compute its filter designs and its resonance limiter
     // with approximations whose errors are bounded: within 1e-5 of the model
-    // once the start-up glide has settled (0.3 s), within 1e-4 at any frame.
+    // after the first 0.3 s, within 1e-4 at any frame.
     constexpr double settledBound = 1.0e-5;
     constexpr double anyFrameBound = 1.0e-4;
     const int settledFrame = (int) (0.3 * scenario.sampleRate);

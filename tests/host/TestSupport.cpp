@@ -159,4 +159,30 @@ double rms(const std::vector<float>& v, std::size_t from)
     return n == 0 ? 0.0 : std::sqrt(sum / static_cast<double>(n));
 }
 
+std::vector<float> bypassTone(std::size_t frames)
+{
+    std::vector<float> tone(frames);
+    for (std::size_t i = 0; i < frames; ++i)
+        tone[i] = 0.5f * static_cast<float>(std::sin(2.0 * 3.14159265358979323846 * 1000.0 * static_cast<double>(i) / 48000.0));
+    return tone;
+}
+
+double largestStep(const std::vector<float>& v, std::size_t from)
+{
+    double step = 0.0;
+    for (std::size_t i = std::max<std::size_t>(from, 1); i < v.size(); ++i)
+        step = std::max(step, static_cast<double>(std::abs(v[i] - v[i - 1])));
+    return step;
+}
+
+std::size_t widestGap(const std::vector<float>& processed, const std::vector<float>& tone, std::size_t from)
+{
+    std::size_t at = from;
+    float widest = -1.0f;
+    for (std::size_t i = from; i < from + 48 && i < processed.size() && i < tone.size(); ++i)
+        if (std::abs(processed[i] - tone[i]) > widest)
+            widest = std::abs(processed[i] - tone[i]), at = i;
+    return at;
+}
+
 } // namespace bzf::test

@@ -55,6 +55,14 @@ std::string requireSystemModule(const std::string& path, const std::string& pack
 
 double rms(const std::vector<float>& v, std::size_t from = 0);
 
+// What a bypass switch is measured on: a 1 kHz tone at 0.5 (48 kHz), and
+// the largest step between neighbouring samples from frame `from` on.
+std::vector<float> bypassTone(std::size_t frames);
+double largestStep(const std::vector<float>& v, std::size_t from);
+// The frame, within a period of that tone from `from` on, at which `processed`
+// lies furthest from the tone: where a cut between the two steps most.
+std::size_t widestGap(const std::vector<float>& processed, const std::vector<float>& tone, std::size_t from);
+
 } // namespace bzf::test
 
 // Fails (or skips, when allowed) the current test when the module is absent.

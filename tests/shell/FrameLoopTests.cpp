@@ -1,5 +1,6 @@
 // The processor base's block handling: what it hands the engine of each block
-// the host gives it, observed through a probe.
+// the host gives it, and how it fades the host's bypass, observed through a
+// probe.
 
 #include "shell/AudioProcessorBrantix.h"
 
@@ -96,6 +97,66 @@ TEST (BlockHandling, AMonoLayoutRunsOneChannel)
     juce::MidiBuffer midi;
     p.processBlock (buffer, midi);
     EXPECT_EQ (p.runs, (std::vector<ProbeProcessor::Run> { { 4, 1, 1 } }));
+}
+
+// The host's bypass, through the probe: its engine adds 1 to silence, so
+// the output of a block of silence is the weight of the processed signal.
+std::vector<float> weights (ProbeProcessor& p, int frames, bool bypassed)
+{
+    juce::AudioBuffer<float> buffer (2, frames);
+    buffer.clear();
+    juce::MidiBuffer midi;
+    if (bypassed)
+        p.processBlockBypassed (buffer, midi);
+    else
+        p.processBlock (buffer, midi);
+    EXPECT_EQ (buffer.getSample (0, frames - 1), buffer.getSample (1, frames - 1));
+    return { buffer.getReadPointer (0), buffer.getReadPointer (0) + frames };
+}
+
+TEST (BypassFade, FadesOverTenMillisecondsWhileTheEngineRunsOn)
+{
+    ProbeProcessor p;
+    p.setRateAndBufferSizeDetails (48000.0, 1000);
+    p.prepareToPlay (48000.0, 1000);
+    EXPECT_EQ (weights (p, 100, false), std::vector<float> (100, 1.0f));
+
+    const auto fade = weights (p, 1000, true);
+    EXPECT_GT (fade[0], 0.99f);
+    for (size_t i = 1; i < 480; ++i)
+        ASSERT_TRUE (fade[i] < fade[i - 1] && fade[i - 1] - fade[i] < 1.5f / 480.0f * 1.01f) << "frame " << i;
+    EXPECT_EQ (std::vector<float> (fade.begin() + 479, fade.end()), std::vector<float> (521, 0.0f)) << "the input alone";
+    int ran = 0;
+    for (const auto& run : p.runs)
+        ran += run.frames;
+    EXPECT_EQ (ran, 1100) << "the engine runs while bypassed";
+}
+
+TEST (BypassFade, TurnsRoundWhereItStandsAndKeepsItsShareAcrossARateChange)
+{
+    ProbeProcessor p;
+    p.setRateAndBufferSizeDetails (48000.0, 1000);
+    p.prepareToPlay (48000.0, 1000);
+    weights (p, 10, false);
+    const auto out = weights (p, 240, true);  // half way
+    EXPECT_NEAR (out.back(), 0.5f, 0.01f);
+
+    p.setRateAndBufferSizeDetails (96000.0, 1000);
+    const auto back = weights (p, 1000, false);
+    EXPECT_NEAR (back[0], out.back(), 0.01f) << "no jump";
+    EXPECT_LT (back[478], 1.0f);
+    EXPECT_EQ (back[479], 1.0f) << "the other half of a 10 ms fade at the new rate";
+}
+
+TEST (BypassFade, AfterAPrepareTheFirstBlockTakesTheHostsStateAtOnce)
+{
+    ProbeProcessor p;
+    p.setRateAndBufferSizeDetails (48000.0, 512);
+    p.prepareToPlay (48000.0, 512);
+    EXPECT_EQ (weights (p, 512, true), std::vector<float> (512, 0.0f));
+    weights (p, 100, false);  // fading in again
+    p.prepareToPlay (48000.0, 512);
+    EXPECT_EQ (weights (p, 512, true), std::vector<float> (512, 0.0f));
 }
 
 } // namespace

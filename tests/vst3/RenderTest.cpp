@@ -1,6 +1,8 @@
 // The VST3 module renders exactly what the VST2 module renders from the same
 // settings, signal, block size and transport: both wrap the same processor.
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include <gtest/gtest.h>
@@ -103,6 +105,54 @@ TEST(Vst3Render, WrapperBypassPassesTheInputThrough)
     EXPECT_TRUE(sameSamples(bypassed, bzf::host::makeTestSignal(48000.0, 2.0)));
     const auto filtered = render(true, dir.file("filtered.wav"), setArgs({ { "lp_freq", "0.3" }, { "99", "0" } }));
     EXPECT_FALSE(sameSamples(filtered, bypassed));
+}
+
+// The host's bypass through the VST3 wrapper's "Bypass" parameter, switched
+// between blocks on a 1 kHz tone, where the processed tone lies furthest from
+// the input; the VST2 module gets the same switches through effSetBypass.
+TEST(Vst3Render, HostBypassFadesWithoutAStepAsTheVst2ModuleDoes)
+{
+    TempDir dir;
+    const auto tone = bypassTone(24000);
+    bzf::host::writeWavFloat32(dir.file("tone.wav"), { 48000.0, { tone } });
+    // Cutoff positions: 5 Hz * 8000^p. Slope "48 dB/oct" is entry 4 of 9.
+    const auto position = [](double hz) { return std::to_string(std::log(hz / 5.0) / std::log(8000.0)); };
+    const struct
+    {
+        const char* what;
+        Args settings;
+        bool startsBypassed; // then switched off; else switched on
+    } cases[] = {
+        { "on over a 48 dB/oct highpass at 800 Hz", setArgs({ { "hp_freq", position(800.0) }, { "hp_mode", "0.444444" } }),
+          false },
+        { "off over a 48 dB/oct lowpass at 1 kHz", setArgs({ { "lp_freq", position(1000.0) }, { "lp_mode", "0.444444" } }),
+          true },
+    };
+    const std::size_t from = 9600; // the filters' own start on the tone is over
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        const auto options = joined({ "--in", dir.file("tone.wav"), "--seconds", "0.5" }, c.settings);
+        const auto processed = render(false, dir.file("processed.wav"), options);
+        ASSERT_EQ(processed.numChannels(), 2);
+        Args switches { "--bypass-switch", std::to_string(widestGap(processed.channels[0], tone, 14400)) };
+        if (c.startsBypassed)
+            switches.insert(switches.begin(), { "--bypass-switch", "0" });
+
+        const auto vst3 = render(true, dir.file("vst3.wav"), joined(options, switches));
+        const auto vst2 = render(false, dir.file("vst2.wav"), joined(options, switches));
+        ASSERT_EQ(vst3.numChannels(), 2);
+        for (const auto& channel : vst3.channels)
+        {
+            const double ratio = largestStep(channel, from) / largestStep(tone, from);
+            RecordProperty(std::string("step_ratio_") + (c.startsBypassed ? "off" : "on"), std::to_string(ratio));
+            EXPECT_LE(ratio, 1.5);
+        }
+        EXPECT_TRUE(sameSamples(vst3, vst2));
+        // Switched for real: the output ends as the input, or as processed.
+        const auto& ending = c.startsBypassed ? processed.channels[0] : tone;
+        EXPECT_TRUE(std::equal(ending.end() - 1000, ending.end(), vst3.channels[0].end() - 1000));
+    }
 }
 
 } // namespace
