@@ -13,6 +13,8 @@
 
 namespace engine_test
 {
+constexpr double pi = 3.14159265358979323846;
+
 // Cutoff position of a frequency on the 5 * 8000^p Hz scale.
 inline float cutoffAt (double hz)
 {

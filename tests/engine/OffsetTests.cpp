@@ -24,8 +24,6 @@ using brantix::EngineParameters;
 using brantix::FilterType;
 using brantix::Slope;
 
-constexpr double pi = 3.14159265358979323846;
-
 // A chord of three saws, together at most 0.5.
 float sawChord (double t)
 {

@@ -16,8 +16,6 @@ using brantix::EngineParameters;
 using brantix::Glides;
 using engine_test::EngineHarness;
 
-constexpr double pi = 3.14159265358979323846;
-
 // `in` through the engine on both channels, in blocks of 512; the left output.
 std::vector<float> render (EngineHarness& rig, const std::vector<float>& in)
 {
