@@ -15,6 +15,7 @@ namespace
 using brantix::EngineParameters;
 using brantix::Glides;
 using engine_test::EngineHarness;
+using engine_test::pi;
 
 // `in` through the engine on both channels, in blocks of 512; the left output.
 std::vector<float> render (EngineHarness& rig, const std::vector<float>& in)
