@@ -1,5 +1,6 @@
 #include "shell/AudioProcessorBrantix.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace juce
@@ -8,13 +9,100 @@ namespace juce
 AudioProcessorBrantix::AudioProcessorBrantix (const BusesProperties& buses)
     : AudioProcessor (buses)
 {
+    buildOversamplers (jmax (getTotalNumInputChannels(), getTotalNumOutputChannels()), maxBlockSize);
 }
 
 AudioProcessorBrantix::~AudioProcessorBrantix() = default;
 
 void AudioProcessorBrantix::prepareToPlay (double, int maximumExpectedSamplesPerBlock)
 {
-    maxBlockSize = maximumExpectedSamplesPerBlock;
+    // The host does not process while it prepares: the oversamplers are ours to rebuild.
+    buildOversamplers (jmax (getTotalNumInputChannels(), getTotalNumOutputChannels()),
+                       jmax (1, maximumExpectedSamplesPerBlock));
+    requestRefresh();
+}
+
+void AudioProcessorBrantix::buildOversamplers (int numChannels, int64 longestBlock)
+{
+    oversamplingFactor = 1;
+    maxBlockSize = longestBlock;
+    oversamplerChannels = jmax (1, numChannels);
+
+    size_t stages = 1;
+    for (auto& oversampler : oversamplers)
+    {
+        // Half-band equiripple filters at maximum quality; the fractional part
+        // of their delay is topped up to whole samples, so hosts compensate it exactly.
+        oversampler = std::make_unique<Oversampler> ((size_t) oversamplerChannels, stages++,
+                                                     Oversampler::filterHalfBandFIREquiripple, true, true);
+        oversampler->initProcessing ((size_t) maxBlockSize);
+    }
+
+    for (size_t i = 0; i < oversamplers.size(); ++i)
+        oversamplingLatency[i] = (int) std::lround (oversamplers[i]->getLatencyInSamples());
+}
+
+size_t AudioProcessorBrantix::oversamplerIndex (int factor) noexcept
+{
+    return factor == 2 ? 0 : factor == 4 ? 1 : 2;
+}
+
+bool AudioProcessorBrantix::isOversamplingFactor (int factor) noexcept
+{
+    return std::find (std::begin (oversamplingFactors), std::end (oversamplingFactors), factor)
+        != std::end (oversamplingFactors);
+}
+
+int AudioProcessorBrantix::oversamplingFromText (const String& text)
+{
+    for (const int factor : oversamplingFactors)
+        if (text == String (factor))
+            return factor;
+    return 1;
+}
+
+int AudioProcessorBrantix::latencyForOversampling (int factor) const noexcept
+{
+    return isOversamplingFactor (factor) && factor > 1 ? oversamplingLatency[oversamplerIndex (factor)] : 0;
+}
+
+void AudioProcessorBrantix::setOversampling (int factor)
+{
+    if (! isOversamplingFactor (factor))
+        return;
+
+    setSetting (oversamplingAttribute, String (factor));
+    requestedOversampling.store (factor);
+    setLatencySamples (latencyForOversampling (factor));
+}
+
+void AudioProcessorBrantix::applyOversamplingSetting()
+{
+    int factor = 1;
+    {
+        const std::lock_guard<std::mutex> lock (settingsLock);
+        if (const auto found = settingsAttributes.find (oversamplingAttribute); found != settingsAttributes.end())
+        {
+            factor = oversamplingFromText (found->second);
+            if (found->second != String (factor))
+                settingsAttributes.erase (found);
+        }
+    }
+    requestedOversampling.store (factor);
+    setLatencySamples (latencyForOversampling (factor));
+}
+
+void AudioProcessorBrantix::followOversamplingRequest (int numChannels) noexcept
+{
+    // A buffer of another width than the oversamplers were prepared for runs at the host rate.
+    const int wanted = numChannels == oversamplerChannels ? requestedOversampling.load() : 1;
+    if (wanted == oversamplingFactor)
+        return;
+
+    oversamplingFactor = wanted;
+    if (wanted > 1)
+        oversamplers[oversamplerIndex (wanted)]->reset();
+    // The engine designs its filters for the new rate before the next frame.
     requestRefresh();
 }
 
@@ -31,25 +119,6 @@ String AudioProcessorBrantix::getSetting (const String& key)
     return found != settingsAttributes.end() ? found->second : String();
 }
 
-void AudioProcessorBrantix::applyOversamplingFactor (int numChannels)
-{
-    if ((float) oversamplingFactor == appliedOversamplingFactor)
-        return;
-
-    appliedOversamplingFactor = (float) oversamplingFactor;
-    oversampler.reset();
-
-    size_t stages = 0;
-    for (int f = oversamplingFactor; f > 1; f /= 2)
-        ++stages;
-
-    oversampler = std::make_unique<dsp::Oversampling<float>> ((size_t) jmax (1, numChannels), stages,
-                                                              dsp::Oversampling<float>::filterHalfBandFIREquiripple,
-                                                              true, false);
-    oversampler->initProcessing ((size_t) maxBlockSize);
-    setLatencySamples ((int) oversampler->getLatencyInSamples());
-}
-
 void AudioProcessorBrantix::processBlock (AudioBuffer<float>& buffer, MidiBuffer&)
 {
     ScopedNoDenormals noDenormals;
@@ -59,7 +128,7 @@ void AudioProcessorBrantix::processBlock (AudioBuffer<float>& buffer, MidiBuffer
     const int n = buffer.getNumSamples();
     const int numChannels = buffer.getNumChannels();
 
-    applyOversamplingFactor (numChannels);
+    followOversamplingRequest (numChannels);
 
     for (int ch = ins; ch < outs && ch < numChannels; ++ch)
         buffer.clear (ch, 0, n);
@@ -68,7 +137,7 @@ void AudioProcessorBrantix::processBlock (AudioBuffer<float>& buffer, MidiBuffer
         return;
 
     // At the host rate every block is processed in place, however long it is.
-    if (oversamplingFactor == 1 || oversampler == nullptr)
+    if (oversamplingFactor == 1)
     {
         beginBlock (buffer, n);
         processFrames (buffer.getArrayOfWritePointers(), n, ins, outs);
@@ -77,6 +146,7 @@ void AudioProcessorBrantix::processBlock (AudioBuffer<float>& buffer, MidiBuffer
 
     const int framesToProcess = jmin ((int) std::round ((float) oversamplingFactor * (float) n), maxFramesPerBlock);
     beginBlock (buffer, framesToProcess);
+    auto& oversampler = *oversamplers[oversamplerIndex (oversamplingFactor)];
 
     // The oversampler is prepared for maxBlockSize input samples at a time.
     dsp::AudioBlock<float> block (buffer);
@@ -85,7 +155,7 @@ void AudioProcessorBrantix::processBlock (AudioBuffer<float>& buffer, MidiBuffer
     for (int start = 0; start < n; start += chunk)
     {
         auto sub = block.getSubBlock ((size_t) start, (size_t) jmin (chunk, n - start));
-        auto up = oversampler->processSamplesUp (sub);
+        auto up = oversampler.processSamplesUp (sub);
 
         float* channels[64] {};
         const auto numUp = jmin ((int) up.getNumChannels(), 64);
@@ -93,7 +163,7 @@ void AudioProcessorBrantix::processBlock (AudioBuffer<float>& buffer, MidiBuffer
             channels[ch] = up.getChannelPointer ((size_t) ch);
 
         processFrames (channels, (int) up.getNumSamples(), jmin (ins, numUp), jmin (outs, numUp));
-        oversampler->processSamplesDown (sub);
+        oversampler.processSamplesDown (sub);
     }
 }
 

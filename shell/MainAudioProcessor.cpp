@@ -29,10 +29,10 @@ const juce::String MainAudioProcessor::getName() const
     return brantix::productName;
 }
 
-// The engine reads the rate itself at its next update; nothing else to prepare.
-void MainAudioProcessor::prepareToPlay (double, int)
+// The engine reads the rate itself at its next update; the base prepares the oversamplers.
+void MainAudioProcessor::prepareToPlay (double sampleRate, int maximumBlockSize)
 {
-    requestRefresh();
+    AudioProcessorBrantix::prepareToPlay (sampleRate, maximumBlockSize);
 }
 
 // A loaded document writes the parameters without notifying anyone.
@@ -96,11 +96,12 @@ const juce::String MainAudioProcessor::getProgramName (int)
 
 void MainAudioProcessor::loadPreset (const juce::String& name, const juce::MemoryBlock& state)
 {
-    // The editor's zoom is the user's, not the preset's.
+    // The editor's zoom and the oversampling are the user's, not the preset's.
     const char* const viewAttributes[] { MainAudioProcessorEditor::zoomAttribute };
     std::vector<std::pair<juce::String, juce::String>> view;
     for (const auto* key : viewAttributes)
         view.emplace_back (key, getSetting (key));
+    const int oversampling = getOversampling();
 
     const auto& parameters = getParameters();
     for (auto* parameter : parameters)
@@ -111,6 +112,8 @@ void MainAudioProcessor::loadPreset (const juce::String& name, const juce::Memor
     for (const auto& [key, value] : view)
         if (value.isNotEmpty())
             setSetting (key, value);
+    if (getOversampling() != oversampling)
+        setOversampling (oversampling);
 
     for (auto* parameter : parameters)
         parameter->setValueNotifyingHost (parameter->getValue());
