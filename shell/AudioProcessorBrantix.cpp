@@ -28,18 +28,15 @@ void AudioProcessorBrantix::buildOversamplers (int numChannels, int64 longestBlo
     maxBlockSize = longestBlock;
     oversamplerChannels = jmax (1, numChannels);
 
-    size_t stages = 1;
+    int stages = 1;
     for (auto& oversampler : oversamplers)
     {
-        // Half-band equiripple filters at maximum quality; the fractional part
-        // of their delay is topped up to whole samples, so hosts compensate it exactly.
-        oversampler = std::make_unique<Oversampler> ((size_t) oversamplerChannels, stages++,
-                                                     Oversampler::filterHalfBandFIREquiripple, true, true);
-        oversampler->initProcessing ((size_t) maxBlockSize);
+        oversampler = std::make_unique<brantix::HalfBandOversampler> (stages++);
+        oversampler->prepare (oversamplerChannels, (int) maxBlockSize);
     }
 
     for (size_t i = 0; i < oversamplers.size(); ++i)
-        oversamplingLatency[i] = (int) std::lround (oversamplers[i]->getLatencyInSamples());
+        oversamplingLatency[i] = oversamplers[i]->latency();
 }
 
 size_t AudioProcessorBrantix::oversamplerIndex (int factor) noexcept
@@ -149,21 +146,18 @@ void AudioProcessorBrantix::processBlock (AudioBuffer<float>& buffer, MidiBuffer
     auto& oversampler = *oversamplers[oversamplerIndex (oversamplingFactor)];
 
     // The oversampler is prepared for maxBlockSize input samples at a time.
-    dsp::AudioBlock<float> block (buffer);
     const int chunk = (int) jmax ((int64) 1, maxBlockSize);
+    float* channels[64] {};
+    const int numUsed = jmin (numChannels, 64);
 
     for (int start = 0; start < n; start += chunk)
     {
-        auto sub = block.getSubBlock ((size_t) start, (size_t) jmin (chunk, n - start));
-        auto up = oversampler.processSamplesUp (sub);
-
-        float* channels[64] {};
-        const auto numUp = jmin ((int) up.getNumChannels(), 64);
-        for (int ch = 0; ch < numUp; ++ch)
-            channels[ch] = up.getChannelPointer ((size_t) ch);
-
-        processFrames (channels, (int) up.getNumSamples(), jmin (ins, numUp), jmin (outs, numUp));
-        oversampler.processSamplesDown (sub);
+        const int frames = jmin (chunk, n - start);
+        for (int ch = 0; ch < numUsed; ++ch)
+            channels[ch] = buffer.getWritePointer (ch, start);
+        auto* up = oversampler.up (channels, numUsed, frames);
+        processFrames (up, oversamplingFactor * frames, jmin (ins, numUsed), jmin (outs, numUsed));
+        oversampler.down (channels, numUsed, frames);
     }
 }
 

@@ -1,9 +1,9 @@
 #pragma once
 
 #include <juce_audio_processors/juce_audio_processors.h>
-#include <juce_dsp/juce_dsp.h>
 
 #include "engine/Relaxed.h"
+#include "shell/HalfBandOversampler.h"
 #include "shell/SettingsDocument.h"
 
 #include <array>
@@ -113,8 +113,7 @@ protected:
 private:
     // 2x, 4x and 8x, prepared for every factor up front so that a switch on
     // the audio thread allocates nothing. Rebuilt only in prepareToPlay.
-    using Oversampler = dsp::Oversampling<float>;
-    std::array<std::unique_ptr<Oversampler>, 3> oversamplers;
+    std::array<std::unique_ptr<brantix::HalfBandOversampler>, 3> oversamplers;
     std::array<int, 3> oversamplingLatency {};
     int oversamplerChannels = 0;
     brantix::Relaxed<int> requestedOversampling { 1 };
