@@ -8,6 +8,8 @@
 
 #include <chrono>
 #include <cmath>
+#include <complex>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <thread>
@@ -22,9 +24,10 @@ constexpr int kBlock = 256;
 
 // A settings document that sets both filters off and the factor (nothing
 // else: the other settings stay as they are).
-std::vector<std::uint8_t> document (const std::string& oversampling)
+std::vector<std::uint8_t> document (const std::string& oversampling,
+                                    const std::string& filters = "hp_mode=\"0.0000\" lp_mode=\"0.0000\"")
 {
-    std::string text = "<?xml version=\"1.0\" encoding=\"UTF-8\"?> <settings hp_mode=\"0.0000\" lp_mode=\"0.0000\"";
+    std::string text = "<?xml version=\"1.0\" encoding=\"UTF-8\"?> <settings " + filters;
     if (! oversampling.empty())
         text += " oversampling=\"" + oversampling + "\"";
     text += "/>";
@@ -102,6 +105,79 @@ TEST (OversamplingLatency, TheInitialDelayFollowsTheFactorTheHostIsToldAndTheAud
         plugin->stopProcess();
         plugin->mainsOff();
         previous = delay;
+    }
+}
+
+// What a host that compensates the latency plays: a 4x render of a static
+// lowpass, moved earlier by the delay the module reports, lines up with the
+// 1x render. Tones in the pass band keep their level within 0.1 dB and lie
+// within a fifth of a sample of each other: the bilinear transform bends the
+// 1x filter's phase so that it is about a tenth of a sample earlier than the
+// analog filter the 4x one comes close to; a compensation off by a sample
+// would be a whole sample out.
+TEST (OversamplingLatency, ACompensated4xRenderLinesUpWithThe1xRender)
+{
+    constexpr double rate = 48000.0;
+    constexpr int frames = 48000, window = 4800;  // 10 Hz bins: the tones are whole periods
+    const double tones[] { 100.0, 440.0, 1000.0, 2000.0 };
+    std::vector<float> input ((size_t) frames);
+    for (int i = 0; i < frames; ++i)
+        for (const double hz : tones)
+            input[(size_t) i] += 0.1f * (float) std::sin (2.0 * M_PI * hz * i / rate);
+
+    // Butterworth, 24 dB/oct at 4 kHz, no resonance; the highpass off.
+    const std::string lowpass = "hp_mode=\"0.0000\" lp_mode=\"0.3333\" lp_freq=\"0.7438\" lp_reso=\"0.0000\" "
+                                "filtmode=\"0.0000\"";
+    struct Render
+    {
+        std::vector<float> out;
+        int delay = 0;
+    };
+    const auto render = [&] (const char* factor) {
+        auto plugin = Plugin::load (BZF_MODULE_PATH, rate, kBlock);
+        plugin->open();
+        plugin->setSampleRate (rate);
+        plugin->setBlockSize (kBlock);
+        plugin->setChunk (document (factor, lowpass), false);
+        plugin->mainsOn();
+        plugin->startProcess();
+        Render r;
+        r.delay = plugin->effect()->initialDelay;
+        r.out.resize ((size_t) frames);
+        std::vector<float> right ((size_t) kBlock), rightOut ((size_t) kBlock);
+        for (int start = 0; start + kBlock <= frames; start += kBlock)
+        {
+            std::copy (input.begin() + start, input.begin() + start + kBlock, right.begin());
+            float* ins[] { input.data() + start, right.data() };
+            float* outs[] { r.out.data() + start, rightOut.data() };
+            plugin->processReplacing (ins, outs, kBlock);
+        }
+        return r;
+    };
+    const auto plain = render ("1");
+    const auto oversampled = render ("4");
+    ASSERT_EQ (plain.delay, 0);
+    ASSERT_GT (oversampled.delay, 0);
+
+    // The tone's complex amplitude over a window that starts `from` frames in.
+    const auto tone = [&] (const std::vector<float>& signal, int from, double hz) {
+        std::complex<double> sum;
+        for (int i = 0; i < window; ++i)
+            sum += (double) signal[(size_t) (from + i)] * std::polar (1.0, -2.0 * M_PI * hz * i / rate);
+        return sum;
+    };
+    const int from = 24000;  // the filters and glides have long settled
+    for (const double hz : tones)
+    {
+        SCOPED_TRACE (std::to_string ((int) hz) + " Hz");
+        const auto a = tone (plain.out, from, hz);
+        const auto b = tone (oversampled.out, from + oversampled.delay, hz);
+        const double db = 20.0 * std::log10 (std::abs (b) / std::abs (a));
+        const double later = -std::arg (b / a) / (2.0 * M_PI * hz / rate);  // samples
+        std::printf ("  %4.0f Hz: 4x less 1x %+.4f dB, %+.3f samples later (latency %d)\n", hz, db, later,
+                     oversampled.delay);
+        EXPECT_NEAR (db, 0.0, 0.1);
+        EXPECT_LT (std::abs (later), 0.2) << "the compensated 4x render is " << later << " samples later";
     }
 }
 
