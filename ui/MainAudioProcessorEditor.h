@@ -53,7 +53,7 @@ public:
     static constexpr int layoutHeight = 546;
     static constexpr int presetBarHeight = 26;
     static constexpr int windowHeight = layoutHeight + presetBarHeight;
-    static constexpr int oversamplingBoxWidth = 46;
+    static constexpr int oversamplingBoxWidth = 58;
     static constexpr int columnPitch = ColumnPanel::width + ColumnPanel::gap;
     static constexpr int narrowWidth = 266;
     static constexpr int frequencerWidth = narrowWidth + 2 * columnPitch;
