@@ -7,14 +7,17 @@
 //   realtime_x     seconds of audio processed per second of that CPU time
 // The cases: the defaults (both sides 12 dB/oct, wide open), the driven
 // Grunge Ladder of the aliasing measurement (4 stages at 8 kHz, drive 1),
-// and both sides at 48 dB/oct with resonance, Butterworth.
+// and both sides at 48 dB/oct with resonance, Butterworth; and the
+// oversampler alone.
 
+#include "shell/HalfBandOversampler.h"
 #include "shell/MainAudioProcessor.h"
 
 #include <juce_events/juce_events.h>
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
 #include <ctime>
 #include <random>
@@ -101,12 +104,41 @@ void run (benchmark::State& state, Setting setting)
     state.counters["realtime_x"] = (double) frames / sampleRate / seconds;
 }
 
+// The oversampler alone, up and down with nothing between: its own cost per
+// stereo host frame, whatever the engine does.
+void filtersAlone (benchmark::State& state)
+{
+    brantix::HalfBandOversampler oversampler ((int) state.range (0));
+    oversampler.prepare (2, blockSize);
+    std::mt19937 generator (5);
+    std::uniform_real_distribution<float> uniform (-0.25f, 0.25f);
+    std::vector<float> noise ((size_t) blockSize);
+    for (auto& x : noise)
+        x = uniform (generator);
+    std::vector<float> left ((size_t) blockSize), right ((size_t) blockSize);
+    float* channels[] { left.data(), right.data() };
+    long frames = 0;
+    const double start = threadCpuSeconds();
+    for (auto _ : state)
+    {
+        std::copy (noise.begin(), noise.end(), left.begin());
+        std::copy (noise.begin(), noise.end(), right.begin());
+        oversampler.up (channels, 2, blockSize);
+        oversampler.down (channels, 2, blockSize);
+        benchmark::DoNotOptimize (left.data());
+        frames += blockSize;
+    }
+    const double seconds = threadCpuSeconds() - start;
+    state.counters["ns_per_frame"] = seconds * 1.0e9 / (double) frames;
+}
+
 void defaults (benchmark::State& state) { run (state, Setting::defaults); }
 void drivenLadder (benchmark::State& state) { run (state, Setting::drivenLadder); }
 void resonant48 (benchmark::State& state) { run (state, Setting::resonant48); }
 
 } // namespace
 
+BENCHMARK (filtersAlone)->Name ("os_filters_alone")->ArgName ("stages")->Arg (1)->Arg (2)->Arg (3);
 BENCHMARK (defaults)->Name ("os_defaults")->ArgName ("x")->Arg (1)->Arg (2)->Arg (4)->Arg (8);
 BENCHMARK (drivenLadder)->Name ("os_grunge_ladder_driven")->ArgName ("x")->Arg (1)->Arg (2)->Arg (4)->Arg (8);
 BENCHMARK (resonant48)->Name ("os_48dB_resonance_butterworth")->ArgName ("x")->Arg (1)->Arg (2)->Arg (4)->Arg (8);

@@ -111,9 +111,22 @@ void HalfBandOversampler::runBranch (const Branch& branch, const float* in, floa
     // Symmetric taps: each pair of samples shares one multiplication. The
     // loop over the block is innermost, over contiguous samples.
     const int length = branch.length();
+    const int pairs = length / 2;
     const float* taps = branch.taps.data();
     std::fill (out, out + n, 0.0f);
-    for (int j = 0; j < length / 2; ++j)
+    // Four pairs per pass over the block: a quarter of the output traffic.
+    int j = 0;
+    for (; j + 4 <= pairs; j += 4)
+    {
+        const float g0 = taps[j], g1 = taps[j + 1], g2 = taps[j + 2], g3 = taps[j + 3];
+        const float* __restrict a = in - j;
+        const float* __restrict b = in - (length - 1 - j);
+        float* __restrict o = out;
+        for (int i = 0; i < n; ++i)
+            o[i] += g0 * (a[i] + b[i]) + g1 * (a[i - 1] + b[i + 1]) + g2 * (a[i - 2] + b[i + 2])
+                  + g3 * (a[i - 3] + b[i + 3]);
+    }
+    for (; j < pairs; ++j)
     {
         const float g = taps[j];
         const float* __restrict a = in - j;
