@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "Lv2TestSupport.h"
+#include "bzf/host/Wav.h"
 
 using namespace bzf::test;
 
@@ -237,7 +238,8 @@ TEST(Lv2Description, EveryChoiceIsAListOfItsSteps)
 
 // The latency of each oversampling factor: lilv finds the port that reports
 // it, and after a settings document chooses a factor the plug-in writes the
-// VST2 module's initial delay there, which bzf-lv2host prints in info and render.
+// VST2 module's initial delay there, which bzf-lv2host prints in info and
+// render; the renders are sample for sample the VST2 module's.
 TEST(Lv2Description, TheLatencyPortReportsEachOversamplingFactor)
 {
     Lv2PathScope path;
@@ -271,5 +273,10 @@ TEST(Lv2Description, TheLatencyPortReportsEachOversamplingFactor)
         ASSERT_EQ(render.exitCode, 0) << render.err;
         EXPECT_NE(render.out.find("latency " + std::to_string(delay) + " samples"), std::string::npos)
             << render.out;
+        const auto vst2Render = runProgram({ BZF_VSTHOST_TOOL, "render", BZF_VST2_MODULE, "--state", state, "--out",
+                                             dir.file("vst2.wav"), "--seconds", "0.1" });
+        ASSERT_EQ(vst2Render.exitCode, 0) << vst2Render.err;
+        EXPECT_EQ(bzf::host::readWav(dir.file("out.wav")).channels, bzf::host::readWav(dir.file("vst2.wav")).channels)
+            << "the LV2 module oversamples as the VST2 module does";
     }
 }

@@ -1,6 +1,7 @@
 // The latency each oversampling factor adds, as the VST3 module reports it
 // (IAudioProcessor::getLatencySamples) and bzf-vst3host prints it after a
-// settings document is loaded, against the VST2 module's initial delay.
+// settings document is loaded, against the VST2 module's initial delay; and
+// its renders at each factor, sample for sample the VST2 module's.
 
 #include <regex>
 #include <string>
@@ -8,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "Vst3TestSupport.h"
+#include "bzf/host/Wav.h"
 
 namespace {
 
@@ -55,6 +57,8 @@ TEST(Vst3Latency, EachFactorReportsTheVst2ModulesDelayInInfoAndRender)
             { "render", kVst2Module, "--state", state, "--out", dir.file("out2.wav"), "--seconds", "0.1" });
         ASSERT_EQ(vst2Render.exitCode, 0) << vst2Render.err;
         EXPECT_EQ(numberIn(vst2Render.out, R"(latency (\d+) samples)"), delay);
+        EXPECT_EQ(bzf::host::readWav(dir.file("out.wav")).channels, bzf::host::readWav(dir.file("out2.wav")).channels)
+            << "the VST3 module oversamples as the VST2 module does";
     }
 }
 
