@@ -55,8 +55,8 @@ void keepHistory (std::vector<float>& line, int history, int n) noexcept
 
 HalfBandOversampler::HalfBandOversampler (int numStages)
 {
-    // In host samples, times the factor: each stage delays by its two
-    // centres at its higher rate.
+    // The chain's delay in top-rate samples: each stage delays by the centres
+    // of its two filters at its higher rate.
     const int top = 1 << numStages;
     int delayAtTop = 0;
     for (int n = 0; n < numStages; ++n)
