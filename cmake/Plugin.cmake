@@ -57,6 +57,7 @@ target_sources(BrantixZephrinFilter PRIVATE
     parameters/ParameterSet.cpp
     parameters/ParameterTable.cpp
     shell/AudioProcessorBrantix.cpp
+    shell/HalfBandOversampler.cpp
     shell/MainAudioProcessor.cpp
     shell/ParameterFeed.cpp
     shell/SettingsDocument.cpp

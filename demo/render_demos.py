@@ -40,8 +40,9 @@ def main():
         print(f"    picture: {picture}")
 
     picture = out / "response.png"
-    response_plot.plot(picture, response.measure(host, out), response.RATE)
-    print(f"Magnitude responses of the filters, measured through the module with an impulse: {picture}")
+    response_plot.plot(picture, response.measure(host, out), response.RATE, top=response.measure_top(host, out))
+    print(f"Magnitude responses of the filters, measured through the module with an impulse (below them the "
+          f"top of the band at 1x and 4x oversampling): {picture}")
 
 
 if __name__ == "__main__":

@@ -1,11 +1,14 @@
 #pragma once
 
 #include <juce_audio_processors/juce_audio_processors.h>
-#include <juce_dsp/juce_dsp.h>
 
+#include "engine/Relaxed.h"
 #include "shell/BypassFade.h"
+#include "shell/DryDelay.h"
+#include "shell/HalfBandOversampler.h"
 #include "shell/SettingsDocument.h"
 
+#include <array>
 #include <atomic>
 #include <functional>
 #include <map>
@@ -18,8 +21,8 @@ namespace juce
 // Base of the vendor's effect processors: hands the framework's blocks to the
 // engine (through the oversampler when one is in use) and keeps the settings
 // document. The engine decides frame by frame when it updates its controls.
-// The carried settings are the one state other threads share here, under
-// settingsLock.
+// The carried settings are shared with other threads under settingsLock; the
+// chosen oversampling factor is a relaxed atomic the audio thread follows.
 class AudioProcessorBrantix : public AudioProcessor
 {
 public:
@@ -83,18 +86,35 @@ public:
 
     SettingsSources settingsSources;
 
-    // This product runs the engine at the host rate; the oversampling path is
-    // kept for processors that raise it.
+    // Oversampling: the engine runs at 1, 2, 4 or 8 times the host rate. The
+    // choice is the settings document's `oversampling` attribute, not a
+    // parameter: the latency hosts compensate changes with it.
+    static constexpr const char* oversamplingAttribute = "oversampling";
+    static constexpr int oversamplingFactors[] { 1, 2, 4, 8 };
+    static bool isOversamplingFactor (int factor) noexcept;
+    // The factor a document's attribute names: 1 for anything but "2", "4" or "8".
+    static int oversamplingFromText (const String& text);
+
+    // Chooses the factor (others are ignored), keeps it in the settings and
+    // reports its latency to the host. Message thread; the audio thread takes
+    // the prepared oversampler up at its next block.
+    void setOversampling (int factor);
+    // The factor chosen last. Any thread.
+    int getOversampling() const noexcept { return requestedOversampling.load(); }
+    // The latency in host samples that `factor` adds (0 at 1x).
+    int latencyForOversampling (int factor) const noexcept;
+
+    // The factor the audio thread runs at. Audio thread (and tests).
     int oversamplingFactor = 1;
-    float appliedOversamplingFactor = 1.0f;
-    std::unique_ptr<dsp::Oversampling<float>> oversampler;
-    int64 maxBlockSize = 32768;
+    // Longest block, in host samples, the oversamplers take in one go.
+    int64 maxBlockSize = 512;
 
     // Longest block the oversampled path handles in one go.
     static constexpr int maxFramesPerBlock = 524288;
 
 protected:
-    void applyOversamplingFactor (int numChannels);
+    // Applies a loaded document's `oversampling` attribute; an invalid one is dropped.
+    void applyOversamplingSetting();
     // The next block takes the host's bypass state at once (after a prepare).
     void restartBypassFade() noexcept { bypassFade.reset(); }
 
@@ -103,11 +123,24 @@ private:
     // Frames [start, start + numFrames) of the block through the engine.
     void processRange (AudioBuffer<float>& buffer, int start, int numFrames, int ins, int outs);
 
-    // The input kept for the bypass fade, a chunk of the block at a time.
+    // The input for the bypass fade, a chunk of the block at a time, delayed
+    // as the oversampled path delays the processed signal so the two line up.
     static constexpr int dryChunk = 256;
-    static constexpr int maxDryChannels = 8;  // channels beyond keep the processed signal
-    float dry[maxDryChannels][dryChunk] {};
+    float dry[brantix::DryDelay::maxChannels][dryChunk] {};
+    brantix::DryDelay dryDelay;
     brantix::BypassFade bypassFade;
+
+    // 2x, 4x and 8x, prepared for every factor up front so that a switch on
+    // the audio thread allocates nothing. Rebuilt only in prepareToPlay.
+    std::array<std::unique_ptr<brantix::HalfBandOversampler>, 3> oversamplers;
+    std::array<int, 3> oversamplingLatency {};
+    int oversamplerChannels = 0;
+    brantix::Relaxed<int> requestedOversampling { 1 };
+
+    void buildOversamplers (int numChannels, int64 longestBlock);
+    static size_t oversamplerIndex (int factor) noexcept;
+    // Audio thread: takes up the requested factor when it can run it.
+    void followOversamplingRequest (int numChannels) noexcept;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (AudioProcessorBrantix)
 };

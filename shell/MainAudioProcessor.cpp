@@ -29,12 +29,12 @@ const juce::String MainAudioProcessor::getName() const
     return brantix::productName;
 }
 
-// The engine reads the rate itself at its next update. Playback starts
-// afresh: the glides start at their settings instead of sweeping there, and
-// the host's bypass state applies at once.
-void MainAudioProcessor::prepareToPlay (double, int)
+// The engine reads the rate itself at its next update; the base prepares the
+// oversamplers and takes the host's bypass state at once. Playback starts
+// afresh: the glides start at their settings instead of sweeping there.
+void MainAudioProcessor::prepareToPlay (double sampleRate, int maximumBlockSize)
 {
-    restartBypassFade();
+    AudioProcessorBrantix::prepareToPlay (sampleRate, maximumBlockSize);
     engine.startGlidesAtTargets();
 }
 
@@ -99,11 +99,12 @@ const juce::String MainAudioProcessor::getProgramName (int)
 
 void MainAudioProcessor::loadPreset (const juce::String& name, const juce::MemoryBlock& state)
 {
-    // The editor's zoom is the user's, not the preset's.
+    // The editor's zoom and the oversampling are the user's, not the preset's.
     const char* const viewAttributes[] { MainAudioProcessorEditor::zoomAttribute };
     std::vector<std::pair<juce::String, juce::String>> view;
     for (const auto* key : viewAttributes)
         view.emplace_back (key, getSetting (key));
+    const int oversampling = getOversampling();
 
     const auto& parameters = getParameters();
     for (auto* parameter : parameters)
@@ -114,6 +115,8 @@ void MainAudioProcessor::loadPreset (const juce::String& name, const juce::Memor
     for (const auto& [key, value] : view)
         if (value.isNotEmpty())
             setSetting (key, value);
+    if (getOversampling() != oversampling)
+        setOversampling (oversampling);
 
     for (auto* parameter : parameters)
         parameter->setValueNotifyingHost (parameter->getValue());

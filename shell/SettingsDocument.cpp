@@ -242,6 +242,8 @@ void AudioProcessorBrantix::setStateInformation (const void* data, int sizeInByt
             settingsAttributes.swap (carried);
         }
         // The previous attributes are freed here, after the lock.
+
+        applyOversamplingSetting();
     }
 
     requestRefresh();

@@ -94,6 +94,14 @@ MainAudioProcessorEditor::MainAudioProcessorEditor (MainAudioProcessor& p)
     }
 
     addAndMakeVisible (presetBar);
+
+    for (const int factor : juce::AudioProcessorBrantix::oversamplingFactors)
+        oversamplingBox.addItem (juce::String (factor) + "x", factor);
+    oversamplingBox.setTooltip ("Oversampling: the filters run at this times the host's rate. Less aliasing "
+                                "from drive and resonance, more processor time and latency.");
+    oversamplingBox.onChange = [this] { mainProcessor.setOversampling (oversamplingBox.getSelectedId()); };
+    refreshOversampling();
+    addAndMakeVisible (oversamplingBox);
     addAndMakeVisible (mainPanel);
     // Above the columns, where the narrow view puts it.
     ladderCaption.toFront (false);
@@ -153,7 +161,10 @@ void MainAudioProcessorEditor::resized()
         caption->setBounds (x + 22, bottomY, 90, toggleSize);
     }
 
-    presetBar.setBounds (ColumnPanel::gap, layoutHeight, getWidth() - 2 * ColumnPanel::gap, presetBarHeight - 4);
+    auto strip = juce::Rectangle<int> (ColumnPanel::gap, layoutHeight, getWidth() - 2 * ColumnPanel::gap,
+                                       presetBarHeight - 4);
+    oversamplingBox.setBounds (strip.removeFromRight (oversamplingBoxWidth));
+    presetBar.setBounds (strip.withTrimmedRight (4));
 
     if (getWidth() <= narrowWidth)
     {
@@ -489,6 +500,7 @@ void MainAudioProcessorEditor::timerCallback()
     const auto display = mainProcessor.getDisplay();
     refreshControls();
     presetBar.refresh();
+    refreshOversampling();
     updateIndicators (display);
 
     ++tickCount;
@@ -496,6 +508,14 @@ void MainAudioProcessorEditor::timerCallback()
         repaint();
 
     repaintChangedLeds (display);
+}
+
+// Follows state loads; a pick of the same factor sends nothing.
+void MainAudioProcessorEditor::refreshOversampling()
+{
+    const int factor = mainProcessor.getOversampling();
+    if (oversamplingBox.getSelectedId() != factor)
+        oversamplingBox.setSelectedId (factor, juce::dontSendNotification);
 }
 
 void MainAudioProcessorEditor::repaintChangedLeds (const brantix::EngineDisplay& display)

@@ -53,6 +53,7 @@ public:
     static constexpr int layoutHeight = 546;
     static constexpr int presetBarHeight = 26;
     static constexpr int windowHeight = layoutHeight + presetBarHeight;
+    static constexpr int oversamplingBoxWidth = 58;
     static constexpr int columnPitch = ColumnPanel::width + ColumnPanel::gap;
     static constexpr int narrowWidth = 266;
     static constexpr int frequencerWidth = narrowWidth + 2 * columnPitch;
@@ -99,6 +100,7 @@ private:
     bool isLadderSelected() const;
     void applyScale();
     void updateToggleTooltips();
+    void refreshOversampling();
 
     static constexpr int headerHeight = 17;
 
@@ -129,6 +131,8 @@ private:
     juce::ToggleButton showLfosToggle, frequencerToggle, ladderToggle;
 
     PresetBar presetBar;
+    // The oversampling factor, at the right end of the preset strip; item IDs are the factors.
+    juce::ComboBox oversamplingBox;
 
     // Knob and toggle names and values on hover; scales with the window.
     juce::TooltipWindow tooltipWindow { this, 700 };

@@ -10,6 +10,7 @@ from dataclasses import dataclass
 
 import numpy as np
 
+from . import state as saved_state
 from . import wav
 from .host import frequency_of
 from .presets import cutoff, percent, slope
@@ -37,6 +38,12 @@ SIDES = {
     "highpass": {"freq": "hp_freq", "mode": "hp_mode", "reso": "hp_reso", "other": "lp_mode", "hz": 1000.0},
 }
 
+# The top of the band, where oversampling shows: a lowpass whose cutoff is
+# half the way to half the rate, at the host rate and at 4x. At the host rate
+# the bilinear transform cramps the response to nothing at 24 kHz; at 4x it
+# follows the analog shape until the oversampler's own filter near 21.6 kHz.
+TOP = {"hz": 12000.0, "slope": "24 dB/oct", "factors": (1, 4)}
+
 # The slope is read over the octave past the point where the response has
 # fallen this far: beyond the knee for every order, above the noise floor.
 SLOPE_FROM_DB = 20.0
@@ -51,6 +58,7 @@ class Curve:
     cutoff_hz: float     # the cutoff the plug-in shows
     freqs: np.ndarray
     level_db: np.ndarray
+    oversampling: int = 1
 
     @property
     def nominal_slope(self):
@@ -96,24 +104,46 @@ def settings():
                 }
 
 
+def top_settings():
+    """The top-of-band lowpass at each factor and resonance the plot shows."""
+    for factor in TOP["factors"]:
+        for resonance in RESONANCES:
+            yield factor, {
+                "hp_mode": slope("bypass"), "lp_mode": slope(TOP["slope"]),
+                "lp_freq": cutoff(TOP["hz"]), "lp_reso": percent(resonance),
+            }
+
+
 def measure(host, workdir=None, only=None):
     """Curves for every setting (or those for which only(side, sets) holds),
     measured through the host's module."""
+    jobs = [(side, sets, 1) for side, sets in settings() if only is None or only(side, sets)]
+    return _measure(host, jobs, workdir)
+
+
+def measure_top(host, workdir=None):
+    """The top-of-band lowpass at 1x and 4x."""
+    return _measure(host, [("lowpass", sets, factor) for factor, sets in top_settings()], workdir)
+
+
+def _measure(host, jobs, workdir):
     with tempfile.TemporaryDirectory(dir=workdir) as scratch:
         impulse = f"{scratch}/impulse.wav"
         signal = np.zeros(IMPULSE_AT + LENGTH, dtype=np.float32)
         signal[IMPULSE_AT] = IMPULSE_LEVEL
         wav.write(impulse, RATE, signal)
         curves = []
-        for side, sets in settings():
-            if only is not None and not only(side, sets):
-                continue
+        for side, sets, factor in jobs:
             ids = SIDES[side]
             state, out = f"{scratch}/state.bzf", f"{scratch}/out.wav"
             host.save_state(state, sets)
+            if factor != 1:
+                saved_state.with_attribute(state, "oversampling", factor)
             shown = host.parameters(state=state)
             host.render(out, state=state, source=impulse, rate=RATE)
             _, frames = wav.read(out)
+            # The oversampler's latency only delays the impulse, far less than
+            # the window: the magnitudes are the same.
             spectrum = np.abs(np.fft.rfft(frames[IMPULSE_AT:, 0].astype(np.float64))) / IMPULSE_LEVEL
             curves.append(Curve(
                 side=side,
@@ -123,5 +153,6 @@ def measure(host, workdir=None, only=None):
                 cutoff_hz=frequency_of(shown[ids["freq"]].display),
                 freqs=np.fft.rfftfreq(LENGTH, 1.0 / RATE),
                 level_db=20.0 * np.log10(np.maximum(spectrum, 1e-15)),
+                oversampling=factor,
             ))
         return curves

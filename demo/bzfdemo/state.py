@@ -26,3 +26,13 @@ def envelope(attributes):
     element = ElementTree.Element("settings", attributes)
     text = b'<?xml version="1.0" encoding="UTF-8"?> ' + ElementTree.tostring(element)
     return b"VC2!" + struct.pack("<I", len(text)) + text + b"\0"
+
+
+def with_attribute(path, name, value):
+    """Rewrites a saved state with one attribute of its document set, as the
+    plug-in's editor sets one that is no parameter (the oversampling)."""
+    root = document(path)
+    root.set(name, str(value))
+    text = b'<?xml version="1.0" encoding="UTF-8"?> ' + ElementTree.tostring(root)
+    with open(path, "wb") as f:
+        f.write(b"VC2!" + struct.pack("<I", len(text)) + text + b"\0")

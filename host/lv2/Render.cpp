@@ -95,6 +95,7 @@ int runRender(const std::vector<std::string>& args)
                 nonFinite += std::isfinite(b[f]) ? 0 : 1;
         writer.write(outPtrs.data(), n);
     }
+    const float latency = instance.latency();
     loaded.instance.reset();
     writer.finish();
     output.commit();
@@ -105,6 +106,7 @@ int runRender(const std::vector<std::string>& args)
     std::printf("rendered %.3f s of audio (%zu frames, %u in / %u out, %.0f Hz, block %u) to %s\n", audioSeconds,
                 totalFrames, numIn, numOut, rate, block, o.render.out.c_str());
     std::printf("processing time %.6f s, real-time factor %.6f\n", processSeconds, processSeconds / audioSeconds);
+    std::printf("latency %g samples (the latency port)\n", static_cast<double>(latency));
     return 0;
 }
 

@@ -164,6 +164,7 @@ int runRender(const std::vector<std::string>& args)
     progress.finish();
 
     const double processSeconds = plugin->processSeconds();
+    const int latency = plugin->effect()->initialDelay;
     plugin->mainsOff();
     plugin->close();
     plugin.reset();
@@ -178,6 +179,7 @@ int runRender(const std::vector<std::string>& args)
                 totalFrames, numIn, numOut, rate, block, o.render.out.c_str());
     std::printf("processing time %.6f s, real-time factor %.6f (%.1fx faster than real time)\n", processSeconds,
                 processSeconds / audioSeconds, processSeconds > 0.0 ? audioSeconds / processSeconds : 0.0);
+    std::printf("latency %d samples (the module's initial delay)\n", latency);
     return 0;
 }
 

@@ -95,7 +95,7 @@ int runInfo(const std::vector<std::string>& args)
         std::printf("  %s  %-28s %s\n", c.classId.c_str(), c.category.c_str(), c.name.c_str());
     std::printf("inputs:           %s\n", busList(p, true).c_str());
     std::printf("outputs:          %s\n", busList(p, false).c_str());
-    std::printf("latency:          %d samples\n", p.getLatencySamples());
+    std::printf("latency:          %d samples\n", plugin->reportedLatency());
     std::printf("tail:             %g s\n", p.getTailLengthSeconds());
     std::printf("state:            %s\n", describeState(plugin->componentState()).c_str());
 

@@ -144,6 +144,7 @@ int runRender(const std::vector<std::string>& args)
         writer.write(pointers.data(), n);
     }
 
+    const int latency = plugin->reportedLatency();
     p.releaseResources();
     p.setPlayHead(nullptr);
     plugin.reset();
@@ -158,6 +159,7 @@ int runRender(const std::vector<std::string>& args)
                 totalFrames, numIn, numOut, rate, block, o.render.out.c_str());
     std::printf("processing time %.6f s, real-time factor %.6f (%.1fx faster than real time)\n", processSeconds,
                 processSeconds / audioSeconds, processSeconds > 0.0 ? audioSeconds / processSeconds : 0.0);
+    std::printf("latency %d samples (the audio processor's getLatencySamples)\n", latency);
     return 0;
 }
 

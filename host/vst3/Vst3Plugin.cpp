@@ -6,6 +6,8 @@
  #include <sys/utsname.h>
 #endif
 
+#include <pluginterfaces/vst/ivstaudioprocessor.h>
+
 #include "bzf/host/ComponentState.h"
 #include "Vst3Commands.h"
 #include "bzf/host/SameName.h"
@@ -181,6 +183,17 @@ void withVst3Client(juce::AudioPluginInstance& instance, Use use)
 }
 
 } // namespace
+
+int Vst3Plugin::reportedLatency()
+{
+    int latency = instance_->getLatencySamples();
+    withVst3Client(*instance_, [&](const juce::ExtensionsVisitor::VST3Client& client) {
+        Steinberg::FUnknownPtr<Steinberg::Vst::IAudioProcessor> processor(client.getIComponentPtr());
+        if (processor != nullptr)
+            latency = static_cast<int>(processor->getLatencySamples());
+    });
+    return latency;
+}
 
 std::vector<std::uint8_t> Vst3Plugin::vstPreset()
 {

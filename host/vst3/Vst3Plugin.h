@@ -57,6 +57,10 @@ public:
     // them on to the processor while it is not playing).
     void flushEdits();
 
+    // The latency the audio processor reports now (IAudioProcessor::
+    // getLatencySamples), as a host asks after the plug-in announces a change.
+    int reportedLatency();
+
     // IComponent::getState, whole; and setState followed by the controller's
     // setComponentState, as a host restores a project.
     std::vector<std::uint8_t> componentState();

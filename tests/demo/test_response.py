@@ -45,10 +45,41 @@ class Response(unittest.TestCase):
                 self.assertAlmostEqual(curve.level_at(far), 0.0, delta=0.1)
 
     def test_plot_draws_the_curves(self):
+        top = [c for c in response.measure_top(support.host()) if c.resonance == 0]
         with tempfile.TemporaryDirectory() as scratch:
             path = pathlib.Path(scratch) / "response.png"
-            response_plot.plot(path, self.curves, response.RATE)
+            response_plot.plot(path, self.curves, response.RATE, top=top)
             self.assertEqual(path.read_bytes()[:8], b"\x89PNG\r\n\x1a\n")
+
+
+def analog_lowpass_db(hz, cutoff_hz, order):
+    """The Butterworth prototype's level: what the filter would do at any rate."""
+    return -10.0 * math.log10(1.0 + (hz / cutoff_hz) ** (2 * order))
+
+
+class TopOfBand(unittest.TestCase):
+    """The 24 dB/oct lowpass at 12 kHz that the plot shows at 1x and 4x: at
+    4x it keeps the analog shape up to 18 kHz, at 1x the bilinear transform
+    bends it towards nothing at 24 kHz."""
+
+    @classmethod
+    def setUpClass(cls):
+        cls.curves = {c.oversampling: c for c in response.measure_top(support.host()) if c.resonance == 0}
+
+    def test_both_factors_are_measured_and_3_db_down_at_the_cutoff(self):
+        self.assertEqual(sorted(self.curves), list(response.TOP["factors"]))
+        for factor, curve in self.curves.items():
+            with self.subTest(factor=factor):
+                self.assertEqual(curve.cutoff_hz, response.TOP["hz"])
+                self.assertAlmostEqual(curve.level_at(curve.cutoff_hz), CUTOFF_DB, delta=0.1)
+                self.assertAlmostEqual(curve.level_at(1000.0), 0.0, delta=0.05)
+
+    def test_4x_keeps_the_analog_shape_that_1x_bends_down(self):
+        for hz in (14000.0, 16000.0, 18000.0):
+            analog = analog_lowpass_db(hz, response.TOP["hz"], 4)
+            with self.subTest(hz=hz):
+                self.assertAlmostEqual(self.curves[4].level_at(hz), analog, delta=1.0)
+                self.assertLess(self.curves[1].level_at(hz), analog - 3.0)
 
 
 if __name__ == "__main__":

@@ -6,6 +6,7 @@
 // it, and counts only inside the plug-in's process call.
 
 #define INIT_CLASS_IID
+#include <pluginterfaces/base/ibstream.h>
 #include <pluginterfaces/base/ipluginbase.h>
 #include <pluginterfaces/vst/ivstaudioprocessor.h>
 #include <pluginterfaces/vst/ivstcomponent.h>
@@ -24,6 +25,7 @@
 
 #include <dlfcn.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstring>
@@ -91,6 +93,10 @@ public:
     // The host's bypass switch, from the next block.
     virtual void bypass (bool on) = 0;
     virtual Counts process (int frames) = 0;
+    // A saved state loaded as the format's hosts load one, between blocks.
+    virtual void load (const std::vector<std::uint8_t>& state) = 0;
+    // The latency the plug-in reports, in samples.
+    virtual int latency() = 0;
 
 protected:
     std::array<std::vector<float>, 2> in, out;
@@ -166,6 +172,55 @@ std::string vst3Binary (const std::string& bundle)
             return entry.path().string();
     throw std::runtime_error ("no module inside " + bundle);
 }
+
+// The state a VST3 host hands IComponent::setState: a stream to read from.
+class ReadStream final : public IBStream
+{
+public:
+    explicit ReadStream (const std::vector<std::uint8_t>& bytes) : data (bytes) {}
+
+    tresult PLUGIN_API queryInterface (const TUID iid, void** obj) override
+    {
+        if (FUnknownPrivate::iidEqual (iid, IBStream::iid) || FUnknownPrivate::iidEqual (iid, FUnknown::iid))
+        {
+            *obj = this;
+            return kResultOk;
+        }
+        *obj = nullptr;
+        return kNoInterface;
+    }
+    uint32 PLUGIN_API addRef() override { return 1; }
+    uint32 PLUGIN_API release() override { return 1; }
+
+    tresult PLUGIN_API read (void* buffer, int32 numBytes, int32* numBytesRead) override
+    {
+        const auto n = std::max<int64> (0, std::min<int64> (numBytes, (int64) data.size() - position));
+        std::memcpy (buffer, data.data() + position, (size_t) n);
+        position += n;
+        if (numBytesRead != nullptr)
+            *numBytesRead = (int32) n;
+        return kResultOk;
+    }
+    tresult PLUGIN_API write (void*, int32, int32*) override { return kResultFalse; }
+    tresult PLUGIN_API seek (int64 pos, int32 mode, int64* result) override
+    {
+        const int64 base = mode == IBStream::kIBSeekSet ? 0 : mode == IBStream::kIBSeekCur ? position : (int64) data.size();
+        position = std::clamp<int64> (base + pos, 0, (int64) data.size());
+        if (result != nullptr)
+            *result = position;
+        return kResultOk;
+    }
+    tresult PLUGIN_API tell (int64* pos) override
+    {
+        if (pos != nullptr)
+            *pos = position;
+        return kResultOk;
+    }
+
+private:
+    const std::vector<std::uint8_t>& data;
+    int64 position = 0;
+};
 
 class Vst3Host final : public FormatHost
 {
@@ -256,6 +311,14 @@ public:
     // The wrapper's "Bypass" parameter, listed without an ID.
     void bypass (bool on) override { set ("-", on ? 1.0f : 0.0f); }
 
+    void load (const std::vector<std::uint8_t>& state) override
+    {
+        ReadStream stream (state);
+        EXPECT_EQ (component->setState (&stream), kResultOk);
+    }
+
+    int latency() override { return (int) processor->getLatencySamples(); }
+
     Counts process (int frames) override
     {
         fillInput (frames);
@@ -311,6 +374,11 @@ public:
 
     bzf::lv2::Instance& plugin() { return *instance; }
 
+    void load (const std::vector<std::uint8_t>& state) override { instance->restoreState (state); }
+
+    // The latency port, written at each run.
+    int latency() override { return (int) instance->latency(); }
+
     void set (const std::string& id, float normalised) override
     {
         const auto* parameter = description.findParameter (id);
@@ -362,6 +430,10 @@ public:
 
     void set (const std::string& id, float normalised) override { plugin->setParameter (table.at (id).index, normalised); }
     void bypass (bool on) override { plugin->setBypass (on); }
+
+    void load (const std::vector<std::uint8_t>& state) override { plugin->setChunk (state, false); }
+
+    int latency() override { return plugin->effect()->initialDelay; }
 
     Counts process (int frames) override
     {
@@ -440,6 +512,42 @@ TEST_P (Formats, ProcessingNeverAllocates)
                     ++blocks;
                 }
             }
+    EXPECT_EQ (total.allocations, 0) << "over " << blocks << " blocks";
+    EXPECT_EQ (total.releases, 0) << "over " << blocks << " blocks";
+}
+
+// The oversampling chosen by state loads between blocks, as a host restores
+// a project or a preset while it plays: every factor runs without allocating.
+TEST_P (Formats, SwitchingTheOversamplingNeverAllocates)
+{
+    auto host = load();
+    host->set ("filtmode", choice (1));
+    host->set ("lp_mode", choice (3));
+    host->set ("lp_reso", 1.0f);
+    long blocks = 0;
+    Counts total;
+    for (const int factor : { 4, 8, 1, 2, 8 })
+    {
+        const std::string text = "<settings lp_mode=\"0.3333\" oversampling=\"" + std::to_string (factor) + "\"/>";
+        std::vector<std::uint8_t> state { 'V', 'C', '2', '!' };
+        for (int i = 0; i < 4; ++i)
+            state.push_back ((std::uint8_t) (text.size() >> (8 * i)));
+        state.insert (state.end(), text.begin(), text.end());
+        state.push_back (0);
+        host->load (state);
+        for (int frames : { kMaxBlock, 1, 0, 333 })
+        {
+            const auto counts = host->process (frames);
+            total.allocations += counts.allocations;
+            total.releases += counts.releases;
+            ++blocks;
+        }
+        // The load took: the plug-in runs at the factor and says so.
+        if (factor == 1)
+            EXPECT_EQ (host->latency(), 0);
+        else
+            EXPECT_GT (host->latency(), 0) << factor << "x";
+    }
     EXPECT_EQ (total.allocations, 0) << "over " << blocks << " blocks";
     EXPECT_EQ (total.releases, 0) << "over " << blocks << " blocks";
 }

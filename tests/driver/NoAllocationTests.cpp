@@ -93,4 +93,51 @@ TEST (AudioThread, ProcessingNeverAllocates)
     EXPECT_EQ (total.releases, 0) << "over " << blocks << " blocks";
 }
 
+// The factor changes between blocks (the editor, a state load) while audio
+// runs: the audio thread takes up the prepared oversampler without allocating.
+TEST (AudioThread, SwitchingTheOversamplingNeverAllocates)
+{
+    MainAudioProcessor p;
+    prepare (p, 44100.0, 1024);
+    hostWrite (*p.filtMode, choice (1));
+    hostWrite (*p.lpMode, choice (4));
+    hostWrite (*p.lpReso, 1.0f);
+
+    juce::AudioBuffer<float> buffer (2, 1024);
+    const auto signal = noise (1024, 3);
+    Counts total;
+    long blocks = 0;
+    bool fromEditor = true;
+    for (const int factor : { 2, 8, 1, 4, 4, 2, 8, 8, 1 })
+    {
+        // By turns as the editor and as a host's state load choose it.
+        if (fromEditor)
+        {
+            p.setOversampling (factor);
+        }
+        else
+        {
+            juce::XmlElement settings ("settings");
+            settings.setAttribute (MainAudioProcessor::oversamplingAttribute, factor);
+            juce::MemoryBlock state;
+            juce::AudioProcessor::copyXmlToBinary (settings, state);
+            p.setStateInformation (state.getData(), (int) state.getSize());
+        }
+        fromEditor = ! fromEditor;
+        for (int frames : { 1024, 1, 0, 777 })
+        {
+            buffer.setSize (2, frames, false, false, true);
+            for (int ch = 0; ch < 2; ++ch)
+                buffer.copyFrom (ch, 0, signal.data(), frames);
+            const auto counts = processCounted (p, buffer);
+            total.allocations += counts.allocations;
+            total.releases += counts.releases;
+            ++blocks;
+        }
+        EXPECT_EQ (p.oversamplingFactor, p.getOversampling());
+    }
+    EXPECT_EQ (total.allocations, 0) << "over " << blocks << " blocks";
+    EXPECT_EQ (total.releases, 0) << "over " << blocks << " blocks";
+}
+
 } // namespace

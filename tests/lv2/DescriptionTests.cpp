@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "Lv2TestSupport.h"
+#include "bzf/host/Wav.h"
 
 using namespace bzf::test;
 
@@ -233,4 +234,49 @@ TEST(Lv2Description, EveryChoiceIsAListOfItsSteps)
         EXPECT_EQ(trim(v.substr(88)), atDefault.second) << v;
     }
     EXPECT_EQ(lists.size(), expectedLists);
+}
+
+// The latency of each oversampling factor: lilv finds the port that reports
+// it, and after a settings document chooses a factor the plug-in writes the
+// VST2 module's initial delay there, which bzf-lv2host prints in info and
+// render; the renders are sample for sample the VST2 module's.
+TEST(Lv2Description, TheLatencyPortReportsEachOversamplingFactor)
+{
+    Lv2PathScope path;
+    const auto description = runProgram({ BZF_LV2INFO, kLv2Uri });
+    EXPECT_NE(description.out.find("Has latency:       yes, reported by port 6\n"), std::string::npos)
+        << description.out;
+
+    TempDir dir;
+    int previous = -1;
+    for (const std::string factor : { "1", "2", "4", "8" })
+    {
+        SCOPED_TRACE("oversampling " + factor);
+        const std::string state = dir.file("os" + factor + ".bzf");
+        writeFile(state, settingsChunk("<settings lp_mode=\"0.3333\" oversampling=\"" + factor + "\"/>"));
+
+        const auto vst2 = runProgram({ BZF_VSTHOST_TOOL, "info", BZF_VST2_MODULE, "--state", state });
+        ASSERT_EQ(vst2.exitCode, 0) << vst2.err;
+        const auto delayAt = vst2.out.find("initial delay:");
+        ASSERT_NE(delayAt, std::string::npos);
+        const int delay = std::stoi(vst2.out.substr(delayAt + 15));
+        EXPECT_TRUE(factor == "1" ? delay == 0 : delay > previous) << delay;
+        previous = delay;
+
+        const auto info = runLv2Host({ "info", kLv2Uri, "--state", state });
+        ASSERT_EQ(info.exitCode, 0) << info.err;
+        EXPECT_NE(info.out.find("latency:           " + std::to_string(delay) + " frames\n"), std::string::npos)
+            << info.out;
+
+        const auto render = runLv2Host({ "render", kLv2Uri, "--state", state, "--out", dir.file("out.wav"),
+                                         "--seconds", "0.1" });
+        ASSERT_EQ(render.exitCode, 0) << render.err;
+        EXPECT_NE(render.out.find("latency " + std::to_string(delay) + " samples"), std::string::npos)
+            << render.out;
+        const auto vst2Render = runProgram({ BZF_VSTHOST_TOOL, "render", BZF_VST2_MODULE, "--state", state, "--out",
+                                             dir.file("vst2.wav"), "--seconds", "0.1" });
+        ASSERT_EQ(vst2Render.exitCode, 0) << vst2Render.err;
+        EXPECT_EQ(bzf::host::readWav(dir.file("out.wav")).channels, bzf::host::readWav(dir.file("vst2.wav")).channels)
+            << "the LV2 module oversamples as the VST2 module does";
+    }
 }

@@ -159,4 +159,63 @@ TEST (BypassFade, AfterAPrepareTheFirstBlockTakesTheHostsStateAtOnce)
     EXPECT_EQ (weights (p, 512, true), std::vector<float> (512, 0.0f));
 }
 
+// Oversampled, a block reaches the engine as the factor times its frames, in
+// runs of at most the prepared block size times the factor.
+TEST (BlockHandling, AnOversampledBlockRunsInPreparedChunks)
+{
+    struct Case
+    {
+        int factor, prepared, frames;
+        std::vector<int> runs;
+    };
+    for (const auto& c : { Case { 2, 512, 512, { 1024 } }, Case { 4, 512, 1000, { 2048, 1952 } },
+                           Case { 8, 100, 250, { 800, 800, 400 } } })
+    {
+        ProbeProcessor p;
+        p.setOversampling (c.factor);
+        p.prepareToPlay (48000.0, c.prepared);
+        juce::AudioBuffer<float> buffer (2, c.frames);
+        buffer.clear();
+        juce::MidiBuffer midi;
+        p.processBlock (buffer, midi);
+
+        EXPECT_EQ (p.beginBlockFrames, (std::vector<int> { c.factor * c.frames }));
+        std::vector<int> frames;
+        for (const auto& run : p.runs)
+            frames.push_back (run.frames);
+        EXPECT_EQ (frames, c.runs) << c.factor << "x";
+        EXPECT_EQ (p.refreshRequests, 2) << "the prepare, and the switch of rate";
+    }
+}
+
+TEST (BlockHandling, AMonoLayoutIsOversampledOnOneChannel)
+{
+    ProbeProcessor p;
+    const auto mono = juce::AudioChannelSet::mono();
+    ASSERT_TRUE (p.setBusesLayout ({ { mono }, { mono } }));
+    p.setOversampling (2);
+    p.prepareToPlay (48000.0, 64);
+
+    juce::AudioBuffer<float> buffer (1, 64);
+    buffer.clear();
+    juce::MidiBuffer midi;
+    p.processBlock (buffer, midi);
+    EXPECT_EQ (p.runs, (std::vector<ProbeProcessor::Run> { { 128, 1, 1 } }));
+}
+
+// A buffer of another width than the one prepared for cannot go through the
+// oversamplers without touching memory they do not have: it runs at the host rate.
+TEST (BlockHandling, ABufferWiderThanPreparedRunsAtTheHostRate)
+{
+    ProbeProcessor p;
+    p.setOversampling (4);
+    p.prepareToPlay (48000.0, 64);
+    juce::AudioBuffer<float> buffer (3, 64);
+    buffer.clear();
+    juce::MidiBuffer midi;
+    p.processBlock (buffer, midi);
+    EXPECT_EQ (p.beginBlockFrames, (std::vector<int> { 64 }));
+    EXPECT_EQ (p.oversamplingFactor, 1);
+}
+
 } // namespace

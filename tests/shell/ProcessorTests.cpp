@@ -52,7 +52,7 @@ TEST (MainProcessor, ProgramChangesAndPrepareOnlyRequestARefresh)
     EngineProbe::setRefreshState (engine, false, 1234);
     p.prepareToPlay (44100.0, 64);
     EXPECT_TRUE (EngineProbe::refreshRequested (engine));
-    EXPECT_EQ (p.maxBlockSize, 32768) << "the product's prepare does not resize the oversampling buffer";
+    EXPECT_EQ (p.maxBlockSize, 64) << "the oversamplers take the host's longest block";
 }
 
 } // namespace

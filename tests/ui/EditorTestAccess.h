@@ -24,6 +24,7 @@ struct EditorTestAccess
     juce::Label& ladderCaption() { return editor.ladderCaption; }
     juce::ToggleButton& ladderToggle() { return editor.ladderToggle; }
     PresetBar& presetBar() { return editor.presetBar; }
+    juce::ComboBox& oversamplingBox() { return editor.oversamplingBox; }
 
     MainAudioProcessorEditor& editor;
 };

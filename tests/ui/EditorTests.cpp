@@ -144,12 +144,15 @@ TEST (EditorLayoutTest, ComponentsSitWhereTheLayoutPutsThem)
     // between the resonance knobs; the wider views keep it in the row.
     EXPECT_EQ (ui.ladderToggle().getBounds(), R (109, 276, 21, 21));
     EXPECT_EQ (ui.ladderCaption().getBounds(), R (96, 258, 50, 17));
-    // The preset strip runs under the bottom row, over the window's width.
-    EXPECT_EQ (ui.presetBar().getBounds(), R (10, 546, 246, 22));
+    // The preset strip runs under the bottom row, over the window's width,
+    // with the oversampling choice at its right end.
+    EXPECT_EQ (ui.presetBar().getBounds(), R (10, 546, 184, 22));
+    EXPECT_EQ (ui.oversamplingBox().getBounds(), R (198, 546, 58, 22));
     click (ui.frequencerToggle());
     EXPECT_EQ (ui.ladderToggle().getBounds(), R (261, 519, 21, 21));
     EXPECT_EQ (ui.ladderCaption().getBounds(), R (286, 519, 90, 21));
-    EXPECT_EQ (ui.presetBar().getBounds(), R (10, 546, 500, 22));
+    EXPECT_EQ (ui.presetBar().getBounds(), R (10, 546, 438, 22));
+    EXPECT_EQ (ui.oversamplingBox().getBounds(), R (452, 546, 58, 22));
     click (ui.showLfosToggle());
     EXPECT_EQ (ui.ladderToggle().getBounds(), R (261, 519, 21, 21));
     EXPECT_EQ (ui.ladderCaption().getBounds(), R (286, 519, 90, 21));

@@ -335,4 +335,34 @@ TEST (EditorZoomTest, ThePickSurvivesASaveAndLoadAndOlderDocumentsOpenAt100)
         EXPECT_EQ (openEditor (other)->getZoomPercent(), 100) << attribute;
     }
 }
+
+// The oversampling choice at the end of the preset strip: a pick reaches the
+// processor (and the host, as latency); a load shows at the next tick.
+TEST (EditorOversamplingTest, APickSetsTheFactorAndALoadedOneShows)
+{
+    MainAudioProcessor processor;
+    auto editor = openEditor (processor);
+    auto& box = EditorTestAccess (*editor).oversamplingBox();
+    ASSERT_EQ (box.getNumItems(), 4);
+    EXPECT_EQ (box.getText(), "1x") << "a fresh instance runs at the host rate";
+
+    for (const int factor : { 4, 8, 2, 1 })
+    {
+        box.setSelectedId (factor, juce::sendNotificationSync);
+        EXPECT_EQ (box.getText(), juce::String (factor) + "x");
+        EXPECT_EQ (processor.getOversampling(), factor);
+        EXPECT_EQ (processor.getLatencySamples(), processor.latencyForOversampling (factor));
+        EXPECT_EQ (processor.getSetting ("oversampling"), juce::String (factor));
+    }
+
+    processor.setOversampling (8);
+    juce::MemoryBlock saved;
+    processor.getStateInformation (saved);
+    processor.setOversampling (2);
+    editor->timerCallback();
+    EXPECT_EQ (box.getText(), "2x");
+    processor.setStateInformation (saved.getData(), (int) saved.getSize());
+    editor->timerCallback();
+    EXPECT_EQ (box.getText(), "8x");
+}
 } // namespace

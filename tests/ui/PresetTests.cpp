@@ -109,6 +109,7 @@ TEST_F (Presets, TheMenuListsFactoryThenUserPresetsAndTicksTheCurrentOne)
 TEST_F (Presets, ALoadSetsEveryValueAndShowsTheNameMarkedOnceASettingMoves)
 {
     processor.setSetting ("editorZoom", "150");
+    processor.setOversampling (4);
     EXPECT_EQ (bar.shownName(), "Default");
 
     bar.menuItemChosen (idOf ("Resonant Sweep"));
@@ -117,6 +118,8 @@ TEST_F (Presets, ALoadSetsEveryValueAndShowsTheNameMarkedOnceASettingMoves)
     EXPECT_EQ (bar.shownName(), "Resonant Sweep");
     EXPECT_EQ (processor.getProgramName (0), "Resonant Sweep");
     EXPECT_EQ (processor.getSetting ("editorZoom"), "150") << "the user's zoom is no part of a preset";
+    EXPECT_EQ (processor.getOversampling(), 4) << "nor is the oversampling";
+    EXPECT_EQ (processor.getLatencySamples(), processor.latencyForOversampling (4));
 
     processor.lpFreq->setValueNotifyingHost (static_cast<juce::AudioProcessorParameter*> (processor.lpFreq)->getValue() + 0.01f);
     bar.refresh();
