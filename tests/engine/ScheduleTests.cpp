@@ -107,6 +107,60 @@ TEST (Schedule, AGlideTargetUpdatesOnlyWhenItMoved)
     EXPECT_EQ (rig.updateFrames.front(), 112) << "the frame after the one that found the move";
 }
 
+// A glide's step shrinks with the distance left and with the control rate;
+// at an oversampled 192 kHz it becomes too small to move a float near the
+// top of the scale. Every glide still arrives and the engine comes to rest.
+TEST (Schedule, GlidesArriveAndTheEngineRestsAtEveryControlRate)
+{
+    struct Rate
+    {
+        double host;
+        int oversampling;
+    };
+    for (const auto rate : { Rate { 48000.0, 1 }, Rate { 192000.0, 1 }, Rate { 48000.0, 8 }, Rate { 192000.0, 8 } })
+    {
+        SCOPED_TRACE (testing::Message() << rate.host << " Hz x" << rate.oversampling);
+        brantix::Engine engine;
+        brantix::ParameterStore settings { engine };
+        std::vector<float> left (512), right (512);
+        // The engine runs `oversampling` frames per host frame.
+        const auto seconds = [&] (double s)
+        {
+            for (int done = 0; done < (int) (s * rate.host * rate.oversampling); done += 512)
+                engine.process (left.data(), right.data(), 512, { {}, rate.host, rate.oversampling });
+        };
+        seconds (0.1);
+        settings.change ([] (EngineParameters& p) { p.lpFreq = 0.97f; p.hpFreq = 0.62f; p.lpReso = 0.9f; });
+        seconds (1.0);
+
+        const auto before = EngineProbe::updates (engine);
+        seconds (1.0);
+        // Only the periodic refresh, every 65,536 frames of the control rate.
+        EXPECT_LE (EngineProbe::updates (engine) - before, (long) (rate.host * rate.oversampling / 65536.0) + 1);
+        const auto& glides = EngineProbe::glides (engine);
+        EXPECT_NEAR (glides.current (brantix::Glides::lpFreq), 0.97f, 0.0002f);
+        EXPECT_NEAR (glides.current (brantix::Glides::hpFreq), 0.62f, 0.0002f);
+        EXPECT_NEAR (glides.current (brantix::Glides::lpReso), 0.9f, 0.0003f);
+    }
+}
+
+TEST (SlewValue, AStepTooSmallToMoveTheFloatMovesByOneFloat)
+{
+    brantix::SlewValue up { 0.9f, 0.75f, 1.0e-8f };
+    up.advance();
+    EXPECT_EQ (up.current, std::nextafter (0.75f, 0.9f));
+    brantix::SlewValue down { 0.5f, 0.75f, 1.0e-8f };
+    down.advance();
+    EXPECT_EQ (down.current, std::nextafter (0.75f, 0.5f));
+
+    brantix::SlewValue still { 0.9f, 0.75f, 0.0f };  // a glide's first step after a new target
+    still.advance();
+    EXPECT_EQ (still.current, 0.75f);
+    brantix::SlewValue close { 0.75f + 1.0e-7f, 0.75f, 1.0e-8f };
+    close.advance();
+    EXPECT_LE (close.current, close.target);
+}
+
 TEST (Schedule, FramesSinceResetSaturates)
 {
     ScheduleRig rig;

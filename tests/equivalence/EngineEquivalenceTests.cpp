@@ -57,17 +57,24 @@ struct Follower
 {
     float target = 0.0f, current = 0.0f, step = 0.0001f;
 
+    // A step too small to change the float moves it by one float.
     void advance()
     {
         if (current < target)
         {
+            const float before = current;
             current += step;
+            if (current == before && step > 0.0f)
+                current = std::nextafter (before, target);
             if (current > target)
                 current = target;
         }
         else if (current > target)
         {
+            const float before = current;
             current -= step;
+            if (current == before && step > 0.0f)
+                current = std::nextafter (before, target);
             if (current < target)
                 current = target;
         }
