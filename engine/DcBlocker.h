@@ -31,6 +31,7 @@ public:
     // One frame of both channels, in place.
     void process (double& left, double& right) noexcept
     {
+        resting = false;
         double slowLeft = left, slowRight = right;
         offset.process (slowLeft, slowRight);
         left -= slowLeft;
@@ -51,14 +52,19 @@ public:
         const auto& b = offset.s2[0];
         if (std::abs (a.left) < restLevel && std::abs (a.right) < restLevel && std::abs (b.left) < restLevel
             && std::abs (b.right) < restLevel)
+        {
             offset.s1[0] = offset.s2[0] = {};
+            resting = true;
+        }
     }
 
-    bool isAtRest() const noexcept { return offset.s1[0] == Lanes {} && offset.s2[0] == Lanes {}; }
+    // Nothing held: one flag, since every idle frame asks.
+    bool isAtRest() const noexcept { return resting; }
 
 private:
     static constexpr double restLevel = 1.0e-12;
 
     ButterworthFilter offset;
+    bool resting = true;
 };
 } // namespace brantix
