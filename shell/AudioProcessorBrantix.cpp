@@ -182,17 +182,21 @@ void AudioProcessorBrantix::process (AudioBuffer<float>& buffer, bool bypassed)
 
 void AudioProcessorBrantix::processRange (AudioBuffer<float>& buffer, int start, int numFrames, int ins, int outs)
 {
-    const int numChannels = buffer.getNumChannels();
-    float* channels[64] {};
-    const int numUsed = jmin (numChannels, 64);
+    // At the host rate a whole block is processed in place, however many
+    // channels and frames it has.
+    if (oversamplingFactor == 1 && start == 0)
+    {
+        processFrames (buffer.getArrayOfWritePointers(), numFrames, ins, outs);
+        return;
+    }
 
-    // At the host rate the frames are processed in place, however many.
+    float* channels[64] {};
+    const int numUsed = jmin (buffer.getNumChannels(), 64);
     if (oversamplingFactor == 1)
     {
         for (int ch = 0; ch < numUsed; ++ch)
             channels[ch] = buffer.getWritePointer (ch, start);
-        processFrames (start == 0 ? buffer.getArrayOfWritePointers() : channels, numFrames,
-                       start == 0 ? ins : jmin (ins, numUsed), start == 0 ? outs : jmin (outs, numUsed));
+        processFrames (channels, numFrames, jmin (ins, numUsed), jmin (outs, numUsed));
         return;
     }
 

@@ -17,6 +17,9 @@
 -- crash in about one run of six, even in an empty session).
 
 local out_dir, format, plugin_id = arg[1], arg[2], arg[3]
+local common = dofile (debug.getinfo (1, "S").source:match ("^@(.*/)") .. "session_common.lua") (out_dir)
+local RATE = common.RATE
+local write_file, roll, save_capture = common.write_file, common.roll, common.save_capture
 local settings = {}
 for i = 4, #arg do
 	local name, value = arg[i]:match ("^(.*)=([^=]*)$")
@@ -24,17 +27,8 @@ for i = 4, #arg do
 	settings[#settings + 1] = { name = name, value = tonumber (value) }
 end
 
-local RATE = 48000
-local FRAMES = 72000       -- capture_tap.lua
 local PLUGIN_CONTROL = 7   -- Evoral parameter types (ARDOUR::AutomationType)
 local PLUGIN_PROPERTY = 8
-local TRS = ARDOUR.TransportRequestSource.TRS_UI
-
-local function write_file (name, text)
-	local f = assert (io.open (out_dir .. "/" .. name, "wb"))
-	f:write (text)
-	f:close ()
-end
 
 local function add (track, proc, index, what)
 	assert (not proc:isnil (), what .. " not found")
@@ -105,36 +99,6 @@ local function read_back (proc, by_name)
 	write_file ("settings.tsv", table.concat (lines, "\n") .. "\n")
 end
 
-local function wait_for (what, seconds, ready)
-	for _ = 1, seconds * 100 do
-		if ready () then
-			return
-		end
-		ARDOUR.LuaAPI.usleep (10000)
-	end
-	error ("timed out waiting for " .. what)
-end
-
--- Plays the timeline from 0 until both captures are full.
-local function roll ()
-	Session:request_locate (0, false, ARDOUR.LocateTransportDisposition.MustStop, TRS)
-	wait_for ("the locate to 0", 10, function () return Session:transport_sample () == 0 end)
-	Session:request_roll (TRS)
-	wait_for ("the transport to pass the capture", 2 * FRAMES / RATE + 10,
-		function () return Session:transport_sample () > FRAMES + RATE // 10 end)
-	Session:request_stop (false, false, TRS)
-	wait_for ("the transport to stop", 10, function () return Session:transport_stopped () end)
-end
-
-local function save_capture (tap, name)
-	local store = tap:to_insert ():plugin (0):to_luaproc ():shmem ():to_float (0):array ()
-	local parts = {}
-	for i = 1, 2 * FRAMES do
-		parts[i] = string.pack ("<f", store[i])
-	end
-	write_file (name, table.concat (parts))
-end
-
 local function main ()
 	assert (AudioEngine:set_backend ("None (Dummy)", "", ""), "no Dummy backend")
 	assert (create_session (out_dir .. "/session", "host-test", RATE), "cannot create a session")
@@ -169,10 +133,4 @@ local function main ()
 	save_capture (wet, "wet.f32")
 end
 
-local ok, err = pcall (main)
-if ok then
-	write_file ("done", "ok\n")
-else
-	print ("ERROR: " .. tostring (err))
-end
-close_session ()
+common.run (main)

@@ -10,15 +10,11 @@
 --   done         written last: Ardour's Lua errors do not always set an exit code
 
 local out_dir, format, plugin_id = arg[1], arg[2], arg[3]
-local RATE = 48000
+local common = dofile (debug.getinfo (1, "S").source:match ("^@(.*/)") .. "session_common.lua") (out_dir)
+local RATE = common.RATE
+local write_file = common.write_file
 local PLUGIN_CONTROL = 7   -- Evoral parameter types (ARDOUR::AutomationType)
 local PLUGIN_PROPERTY = 8
-
-local function write_file (name, text)
-	local f = assert (io.open (out_dir .. "/" .. name, "wb"))
-	f:write (text)
-	f:close ()
-end
 
 local function values (proc)
 	local lines = {}
@@ -69,10 +65,4 @@ local function main ()
 	write_file ("presets.tsv", table.concat (lines, "\n") .. "\n")
 end
 
-local ok, err = pcall (main)
-if ok then
-	write_file ("done", "ok\n")
-else
-	print ("ERROR: " .. tostring (err))
-end
-close_session ()
+common.run (main)

@@ -3,6 +3,7 @@
 // lowest; settings that move later, by automation or a loaded state, glide.
 
 #include "ModuleTestSupport.h"
+#include "../support/Levels.h"
 
 #include <gtest/gtest.h>
 
@@ -46,21 +47,8 @@ std::unique_ptr<Plugin> startedWith (const std::vector<std::pair<std::string, fl
     return plugin;
 }
 
-double rmsOf (const std::vector<float>& x, size_t from, size_t frames)
-{
-    double sum = 0.0;
-    for (size_t i = from; i < from + frames; ++i)
-        sum += (double) x[i] * x[i];
-    return std::sqrt (sum / (double) frames);
-}
-
-double peakOf (const std::vector<float>& x, size_t from, size_t frames)
-{
-    double peak = 0.0;
-    for (size_t i = from; i < from + frames; ++i)
-        peak = std::max (peak, (double) std::abs (x[i]));
-    return peak;
-}
+using test_levels::peakOf;
+using test_levels::rmsOf;
 
 double decibels (double ratio)
 {

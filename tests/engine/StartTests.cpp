@@ -2,6 +2,7 @@
 // their lowest; moves after the start still glide.
 
 #include "EngineHarness.h"
+#include "tests/support/Levels.h"
 
 #include <gtest/gtest.h>
 
@@ -17,34 +18,8 @@ using brantix::Glides;
 using engine_test::EngineHarness;
 using engine_test::pi;
 
-// `in` through the engine on both channels, in blocks of 512; the left output.
-std::vector<float> render (EngineHarness& rig, const std::vector<float>& in)
-{
-    std::vector<float> out (in);
-    std::vector<float> right (in);
-    for (size_t start = 0; start < in.size(); start += 512)
-    {
-        const int n = (int) std::min ((size_t) 512, in.size() - start);
-        rig.engine.process (out.data() + start, right.data() + start, n, { rig.head, EngineHarness::rate, 1 });
-    }
-    return out;
-}
-
-double rmsOf (const std::vector<float>& x, size_t from, size_t frames)
-{
-    double sum = 0.0;
-    for (size_t i = from; i < from + frames; ++i)
-        sum += (double) x[i] * x[i];
-    return std::sqrt (sum / (double) frames);
-}
-
-double peakOf (const std::vector<float>& x, size_t from, size_t frames)
-{
-    double peak = 0.0;
-    for (size_t i = from; i < from + frames; ++i)
-        peak = std::max (peak, (double) std::abs (x[i]));
-    return peak;
-}
+using test_levels::peakOf;
+using test_levels::rmsOf;
 
 TEST (Start, AtDefaultsTheFirstTenMillisecondsAreAtTheSteadyLevel)
 {
@@ -52,7 +27,7 @@ TEST (Start, AtDefaultsTheFirstTenMillisecondsAreAtTheSteadyLevel)
     std::vector<float> tone (24000);
     for (size_t i = 0; i < tone.size(); ++i)
         tone[i] = 0.5f * (float) std::sin (2.0 * pi * 1000.0 * (double) i / EngineHarness::rate);
-    const auto out = render (rig, tone);
+    const auto out = rig.run (tone);
 
     // 480 frames are ten whole periods of the tone, wherever they start.
     const double first = rmsOf (out, 0, 480), steady = rmsOf (out, 19200, 480);
@@ -71,7 +46,7 @@ TEST (Start, NoResonantPeakAboveTheSteadyOne)
     std::uniform_real_distribution<float> uniform (-0.5f, 0.5f);
     for (size_t i = 0; i < burst; ++i)
         in[i] = in[burst + gap + i] = uniform (generator);
-    const auto out = render (rig, in);
+    const auto out = rig.run (in);
 
     // Each burst with the 100 ms after it.
     const double start = peakOf (out, 0, burst + 4800), steady = peakOf (out, burst + gap, burst + 4800);
