@@ -29,8 +29,52 @@ public:
     // drop out are cleared and restart from silence when they come back.
     void setup (double sampleRate, double frequency, std::uint32_t order, bool highpass) noexcept;
 
+    // Designs two filters at once (their tangents are computed together).
+    static void setupTwo (ButterworthFilter& first, double firstRate, double firstFrequency, std::uint32_t firstOrder,
+                          bool firstHighpass, ButterworthFilter& second, double secondRate, double secondFrequency,
+                          std::uint32_t secondOrder, bool secondHighpass) noexcept;
+
     // Filters one frame in place.
     void process (double& left, double& right) noexcept;
+
+#if BZF_TWO_LANES
+    // Both channels of one frame in the two lanes.
+    __m128d processLanes (__m128d x) noexcept
+    {
+        return isHighpass ? processLanesAs<true> (x) : processLanesAs<false> (x);
+    }
+
+    // Section i's step with its states held by the caller (in registers
+    // across a run of frames).
+    template <bool highpass>
+    __m128d sectionStep (std::uint32_t i, __m128d x, __m128d& state1, __m128d& state2) const noexcept
+    {
+        const __m128d e = _mm_sub_pd (_mm_sub_pd (x, state2), _mm_mul_pd (_mm_load_pd (&damping[i].left), state1));
+        const __m128d ke = _mm_mul_pd (_mm_load_pd (&crossGain[i].left), e);
+        const __m128d old1 = state1;
+        state1 = _mm_add_pd (old1, _mm_mul_pd (_mm_load_pd (&stateGain[i].left), e));
+        if (highpass)
+        {
+            state2 = _mm_add_pd (_mm_add_pd (state2, _mm_mul_pd (_mm_load_pd (&doubleGain.left), old1)), ke);
+            return _mm_mul_pd (_mm_load_pd (&normaliser[i].left), e);
+        }
+        const __m128d gs1 = _mm_mul_pd (_mm_load_pd (&integratorGain.left), old1);
+        const __m128d a = _mm_add_pd (state2, gs1);
+        state2 = _mm_add_pd (_mm_add_pd (a, gs1), ke);
+        return _mm_add_pd (a, _mm_mul_pd (_mm_load_pd (&lowGain[i].left), e));
+    }
+
+    // The first-order section's step with its last input and output held by the caller.
+    template <bool highpass>
+    __m128d firstOrderStep (__m128d x, __m128d& in, __m128d& out) const noexcept
+    {
+        const __m128d low = _mm_add_pd (_mm_mul_pd (_mm_add_pd (x, in), _mm_set1_pd (firstGain)),
+                                        _mm_mul_pd (_mm_set1_pd (firstPole), out));
+        in = x;
+        out = low;
+        return highpass ? _mm_sub_pd (x, low) : low;
+    }
+#endif
 
     bool isHighpass = false;
     std::uint32_t sections = 0;
@@ -38,11 +82,20 @@ public:
     double cutoff = 0.0;
     double k = 0.0;  // integrator gain g = tan (pi cutoff / rate)
 
-    // Per section: 2R + g, where R is the section's damping, and
-    // 1 / (1 + 2Rg + g^2), the solution of the section's implicit loop; the
-    // same value in both lanes.
+    // Per section, the same value in both lanes: the damping d = 2R + g,
+    // where R is the section's damping, and the solution of the section's
+    // implicit loop h = 1 / (1 + 2Rg + g^2). With e = x - d s1 - s2 a step is
+    //   s1' = s1 + 2gh e,  s2' = s2 + 2g s1 + 2g^2 h e,
+    //   highpass h e,      lowpass s2 + g s1 + g^2 h e:
+    // the integrators' own arithmetic, regrouped so that each state depends
+    // on its last value through two multiplications and two additions only.
     std::array<Lanes, maxSections> damping {};
     std::array<Lanes, maxSections> normaliser {};
+    std::array<Lanes, maxSections> stateGain {};  // 2gh
+    std::array<Lanes, maxSections> crossGain {};  // 2g^2 h
+    std::array<Lanes, maxSections> lowGain {};    // g^2 h
+    Lanes integratorGain {};                      // g
+    Lanes doubleGain {};                          // 2g
 
     // Each section's two integrator states.
     std::array<Lanes, maxSections> s1 {};
@@ -54,8 +107,19 @@ public:
     Lanes firstIn {};
 
 private:
+#if BZF_TWO_LANES
+    template <bool highpass>
+    __m128d processLanesAs (__m128d x) noexcept;
+#else
     template <bool highpass>
     void processAs (double& left, double& right) noexcept;
+#endif
+
+    // Takes a design's arguments; false when the current design stands (an
+    // unusable rate or frequency, or the same arguments as last time).
+    bool prepare (double sampleRate, double frequency, std::uint32_t order, bool highpass) noexcept;
+    // Completes a prepared design from g.
+    void finish (double g) noexcept;
 
     // What the current design was made from; a repeated set-up is skipped.
     bool designed = false;
@@ -69,6 +133,36 @@ private:
 };
 
 // Inline: the driver keeps the frame in registers through the whole chain.
+#if BZF_TWO_LANES
+inline void ButterworthFilter::process (double& left, double& right) noexcept
+{
+    const __m128d y = processLanes (_mm_set_pd (right, left));
+    _mm_storel_pd (&left, y);
+    _mm_storeh_pd (&right, y);
+}
+
+template <bool highpass>
+inline __m128d ButterworthFilter::processLanesAs (__m128d x) noexcept
+{
+    for (std::uint32_t i = 0; i < sections; ++i)
+    {
+        __m128d state1 = _mm_load_pd (&s1[i].left);
+        __m128d state2 = _mm_load_pd (&s2[i].left);
+        x = sectionStep<highpass> (i, x, state1, state2);
+        _mm_store_pd (&s1[i].left, state1);
+        _mm_store_pd (&s2[i].left, state2);
+    }
+    if (hasFirstOrder)
+    {
+        __m128d in = _mm_load_pd (&firstIn.left);
+        __m128d out = _mm_load_pd (&firstOut.left);
+        x = firstOrderStep<highpass> (x, in, out);
+        _mm_store_pd (&firstIn.left, in);
+        _mm_store_pd (&firstOut.left, out);
+    }
+    return x;
+}
+#else
 inline void ButterworthFilter::process (double& left, double& right) noexcept
 {
     if (isHighpass)
@@ -82,47 +176,27 @@ inline void ButterworthFilter::processAs (double& left, double& right) noexcept
 {
     double l = left;
     double r = right;
-
-#if BZF_TWO_LANES
-    // Both channels at once: the same operations in the same order, two lanes
-    // wide, so each lane's result is the one-channel result bit for bit.
-    __m128d x = _mm_set_pd (r, l);
-    const __m128d g = _mm_set1_pd (k);
-    for (std::uint32_t i = 0; i < sections; ++i)
-    {
-        const __m128d state1 = _mm_load_pd (&s1[i].left);
-        const __m128d state2 = _mm_load_pd (&s2[i].left);
-        const __m128d hp = _mm_mul_pd (
-            _mm_sub_pd (_mm_sub_pd (x, _mm_mul_pd (_mm_load_pd (&damping[i].left), state1)), state2),
-            _mm_load_pd (&normaliser[i].left));
-        const __m128d v1 = _mm_mul_pd (g, hp);
-        const __m128d bp = _mm_add_pd (v1, state1);
-        const __m128d v2 = _mm_mul_pd (g, bp);
-        const __m128d lp = _mm_add_pd (v2, state2);
-        _mm_store_pd (&s1[i].left, _mm_add_pd (v1, bp));
-        _mm_store_pd (&s2[i].left, _mm_add_pd (v2, lp));
-        x = highpass ? hp : lp;
-    }
-    _mm_storel_pd (&l, x);
-    _mm_storeh_pd (&r, x);
-#else
     const auto section = [this] (double x, double& state1, double& state2, std::uint32_t i) noexcept
     {
-        const double hp = (x - damping[i].left * state1 - state2) * normaliser[i].left;
-        const double v1 = k * hp;
-        const double bp = v1 + state1;
-        state1 = v1 + bp;
-        const double v2 = k * bp;
-        const double lp = v2 + state2;
-        state2 = v2 + lp;
-        return highpass ? hp : lp;
+        const double e = (x - state2) - damping[i].left * state1;
+        const double ke = crossGain[i].left * e;
+        const double old1 = state1;
+        state1 = old1 + stateGain[i].left * e;
+        if (highpass)
+        {
+            state2 = (state2 + doubleGain.left * old1) + ke;
+            return normaliser[i].left * e;
+        }
+        const double gs1 = integratorGain.left * old1;
+        const double a = state2 + gs1;
+        state2 = (a + gs1) + ke;
+        return a + lowGain[i].left * e;
     };
     for (std::uint32_t i = 0; i < sections; ++i)
     {
         l = section (l, s1[i].left, s2[i].left, i);
         r = section (r, s1[i].right, s2[i].right, i);
     }
-#endif
 
     if (hasFirstOrder)
     {
@@ -140,4 +214,5 @@ inline void ButterworthFilter::processAs (double& left, double& right) noexcept
     left = l;
     right = r;
 }
+#endif
 } // namespace brantix

@@ -28,6 +28,23 @@ public:
     // keeps the last one.
     void setRate (double frameRate) noexcept { offset.setup (frameRate, cornerHz, 2, false); }
 
+#if BZF_TWO_LANES
+    // One frame of both channels in the two lanes.
+    __m128d processLanes (__m128d x) noexcept
+    {
+        resting = false;
+        return _mm_sub_pd (x, offset.processLanes (x));
+    }
+
+    // ringOut in the two lanes.
+    __m128d ringOutLanes() noexcept
+    {
+        double left, right;
+        ringOut (left, right);
+        return _mm_set_pd (right, left);
+    }
+#endif
+
     // One frame of both channels, in place.
     void process (double& left, double& right) noexcept
     {

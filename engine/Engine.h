@@ -7,9 +7,11 @@
 #include "engine/HostTransport.h"
 #include "engine/LfoBank.h"
 #include "engine/ParameterSource.h"
+#include "engine/QuietRun.h"
 #include "engine/Relaxed.h"
 #include "engine/StepSequencer.h"
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <cmath>
@@ -129,12 +131,24 @@ private:
     bool glideTargetMoved() noexcept;
     void publishDisplay() noexcept;
 
+    // One frame with the full schedule, in place.
+    void processFrame (float& left, float* right) noexcept;
+
+    // How many of the next `available` frames need no update: none while
+    // anything is pending, and never the periodic refresh's frame.
+    int quietFrames (int available) const noexcept;
+    static constexpr int maxQuietFrames = 64;
+
     // One frame through the filters, in place.
     void processStereoSample (float& left, float& right) noexcept
     {
         ++framesIntoBlock;
         path.process (left, right);
     }
+
+    // The input's limits on each channel; a mono block takes the left one's.
+    static constexpr float leftLimits[2] { -30.0f, 20.0f };
+    static constexpr float rightLimits[2] { -20.0f, 20.0f };
 
     // A NaN sample (a glitch upstream) is silence, not a jump to a limit.
     static float clampInput (float x, float lo, float hi) noexcept
@@ -206,50 +220,86 @@ private:
 #endif
 };
 
+inline void Engine::processFrame (float& left, float* right) noexcept
+{
+    float l = clampInput (left, leftLimits[0], leftLimits[1]);
+    float r = right != nullptr ? clampInput (*right, rightLimits[0], rightLimits[1]) : l;
+
+    // A plain load and store, not a locked increment: that alone would
+    // cost as much as the rest of an idle frame. Another thread's reset
+    // that lands between the two is lost here, but every reset comes
+    // with a refresh request, and the refresh below counts from this frame.
+    const auto sinceReset = samplesSinceReset.load();
+    if (sinceReset < std::numeric_limits<std::int32_t>::max())
+        samplesSinceReset.store (sinceReset + 1);
+
+    ++samplesSinceRefresh;
+
+    // A request raised between the test and the clear is served by this
+    // very update, which reads the current settings.
+    const bool requested = refreshRequested.load();
+    if (requested || samplesSinceRefresh == 0)
+    {
+        refreshRequested.store (false);
+        if (requested)
+            samplesSinceReset.store (1);
+        updateEngine (samplesSinceRefresh == 0);
+    }
+
+    // The four glide targets are watched frame by frame; the first change
+    // found updates before the next frame, the others on later frames.
+    if (glideWritten.load (std::memory_order_relaxed) && glideWritten.exchange (false, std::memory_order_acquire)
+        && glideTargetMoved())
+    {
+        glideWritten.store (true, std::memory_order_relaxed);
+        requestRefresh();
+    }
+
+    processStereoSample (l, r);
+
+    left = l;
+    if (right != nullptr)
+        *right = r;
+}
+
+inline int Engine::quietFrames (int available) const noexcept
+{
+    // Frames before the one whose count wraps to 0 (the periodic refresh).
+    const int beforeRefresh = 65535 - (int) samplesSinceRefresh;
+    if (refreshRequested.load() || glideWritten.load (std::memory_order_relaxed) || ! path.canRunQuietly())
+        return 0;
+    const int n = available < beforeRefresh ? available : beforeRefresh;
+    return n < maxQuietFrames ? n : maxQuietFrames;
+}
+
 inline void Engine::run (float* left, float* right, int numFrames) noexcept
 {
     const ScopedFlushToZero flushToZero;
 
-    for (int i = 0; i < numFrames; ++i)
+    // Frames with nothing to update (no request, no target written, no
+    // periodic refresh due) go through the filters in runs; the flags are
+    // looked at again after each run, so another thread's request waits at
+    // most a run's length, as if it had come a little later. Every other
+    // frame takes the full schedule.
+    int i = 0;
+    while (i < numFrames)
     {
-        float l = clampInput (left[i], -30.0f, 20.0f);
-        float r = right != nullptr ? clampInput (right[i], -20.0f, 20.0f) : l;
-
-        // A plain load and store, not a locked increment: that alone would
-        // cost as much as the rest of an idle frame. Another thread's reset
-        // that lands between the two is lost here, but every reset comes
-        // with a refresh request, and the refresh below counts from this frame.
-        const auto sinceReset = samplesSinceReset.load();
-        if (sinceReset < std::numeric_limits<std::int32_t>::max())
-            samplesSinceReset.store (sinceReset + 1);
-
-        ++samplesSinceRefresh;
-
-        // A request raised between the test and the clear is served by this
-        // very update, which reads the current settings.
-        const bool requested = refreshRequested.load();
-        if (requested || samplesSinceRefresh == 0)
+        const int quiet = quietFrames (numFrames - i);
+        if (quiet > 0)
         {
-            refreshRequested.store (false);
-            if (requested)
-                samplesSinceReset.store (1);
-            updateEngine (samplesSinceRefresh == 0);
+            quiet_run::clampInputs (left + i, quiet, leftLimits[0], leftLimits[1]);
+            if (right != nullptr)
+                quiet_run::clampInputs (right + i, quiet, rightLimits[0], rightLimits[1]);
+            path.processQuietly (left + i, right != nullptr ? right + i : nullptr, quiet);
+            framesIntoBlock += quiet;
+            samplesSinceRefresh = (std::uint16_t) (samplesSinceRefresh + quiet);
+            const std::int64_t sinceReset = (std::int64_t) samplesSinceReset.load() + quiet;
+            samplesSinceReset.store ((std::int32_t) std::min<std::int64_t> (sinceReset, std::numeric_limits<std::int32_t>::max()));
+            i += quiet;
+            continue;
         }
-
-        // The four glide targets are watched frame by frame; the first change
-        // found updates before the next frame, the others on later frames.
-        if (glideWritten.load (std::memory_order_relaxed) && glideWritten.exchange (false, std::memory_order_acquire)
-            && glideTargetMoved())
-        {
-            glideWritten.store (true, std::memory_order_relaxed);
-            requestRefresh();
-        }
-
-        processStereoSample (l, r);
-
-        left[i] = l;
-        if (right != nullptr)
-            right[i] = r;
+        processFrame (left[i], right != nullptr ? right + i : nullptr);
+        ++i;
     }
 }
 } // namespace brantix

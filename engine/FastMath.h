@@ -6,11 +6,13 @@
 #include <cstdint>
 #include <cstring>
 
-// Sine, cosine and hyperbolic sine for the resonance peaks' designs and the
-// sine of the resonance limiter, two at a time, by polynomials whose error is
-// bounded far below what the output can show (the bounds are checked by
-// tests/engine/FastMathTests.cpp against the maths library):
+// Sine, cosine and hyperbolic sine for the resonance peaks' designs, the
+// tangent of the filters' cutoffs and the sine of the resonance limiter, two
+// at a time, by polynomials whose error is bounded far below what the output
+// can show (the bounds are checked by tests/engine/FastMathTests.cpp against
+// the maths library):
 //   sinCos     x in [0, pi]:       absolute error below 2e-15 (sine and cosine)
+//   tan        x in [0, 0.499 pi]: relative error below 1e-12
 //   sinh       x in [-30, 30]:     relative error below 1e-14
 //   limiterSin x in [-pi/2, pi/2]: absolute error below 1e-11
 // Arguments outside a range are handed to the maths library, so every input
@@ -135,6 +137,18 @@ inline void sinCos (Pair x, Pair& s, Pair& c) noexcept
     const Pair c2 = 1.0 - 2.0 * (s4 * s4);
     s = 2.0 * (s2 * c2);
     c = 1.0 - 2.0 * (s2 * s2);
+}
+
+// Tangent of x in [0, 0.499 pi], lane by lane: sine over cosine. Near the
+// top of the range the cosine is no smaller than 0.003, so their absolute
+// errors stay below 1e-12 of the result. Other arguments go to the maths library.
+inline Pair tan (Pair x) noexcept
+{
+    if (! x.within (0.0, 0.499 * detail::pi))
+        return Pair::of (std::tan (x.first()), std::tan (x.second()));
+    Pair s, c;
+    sinCos (x, s, c);
+    return s / c;
 }
 
 // Hyperbolic sine of x in [-30, 30], lane by lane. Up to |x| = 1.5 (the

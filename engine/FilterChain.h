@@ -43,6 +43,40 @@ struct FilterChain
     DcBlocker hpBandBlocker, lpBandBlocker, ladderBlocker;
 
     void process (double& left, double& right) noexcept;
+    void processLadders (double& left, double& right) noexcept;
+
+#if BZF_TWO_LANES
+    // One frame with both channels in the two lanes.
+    __m128d processLanes (__m128d x) noexcept;
+
+    // The Butterworth type's resonance between the two filters: each side's
+    // band injected, or its offset blocker ringing out.
+    __m128d resonateLanes (__m128d x) noexcept
+    {
+        if (hpPeakAmount > noAmount && hpOrder > 0)
+            x = _mm_add_pd (x, band (x, hpPeak.processLanes (x), hpPeakAmount, hpBandBlocker));
+        else if (! hpBandBlocker.isAtRest())
+            x = _mm_add_pd (x, hpBandBlocker.ringOutLanes());
+
+        if (lpPeakAmount > noAmount && lpOrder > 0)
+            x = _mm_add_pd (x, band (x, lpPeak.processLanes (x), lpPeakAmount, lpBandBlocker));
+        else if (! lpBandBlocker.isAtRest())
+            x = _mm_add_pd (x, lpBandBlocker.ringOutLanes());
+        return x;
+    }
+
+    // The boosted band alone (peak output minus its input) through a sine
+    // limiter: the resonance never adds more than +-1. The limiter's offset
+    // is taken out before the band is added.
+    static __m128d band (__m128d x, __m128d peaked, float amount, DcBlocker& blocker) noexcept
+    {
+        constexpr double halfPi = 1.5707963267948966;
+        using fast::Pair;
+        const Pair boost = (Pair { peaked } - Pair { x }) * Pair::both ((double) amount);
+        const Pair limited = fast::limiterSin (Pair::max (Pair::both (-halfPi), Pair::min (boost, Pair::both (halfPi))));
+        return blocker.processLanes (limited.v);
+    }
+#endif
 
     // The boosted band alone (peak output minus its input) through a sine
     // limiter, both channels at once: the resonance never adds more than +-1.
@@ -74,30 +108,63 @@ struct FilterChain
 };
 
 // Inline: the driver keeps the frame in registers through the whole chain.
+#if BZF_TWO_LANES
+BZF_ALWAYS_INLINE void FilterChain::process (double& left, double& right) noexcept
+{
+    const __m128d y = processLanes (_mm_set_pd (right, left));
+    _mm_storel_pd (&left, y);
+    _mm_storeh_pd (&right, y);
+}
+
+BZF_ALWAYS_INLINE __m128d FilterChain::processLanes (__m128d x) noexcept
+{
+    switch (type)
+    {
+        case FilterType::grungeLadder:
+        {
+            double left = _mm_cvtsd_f64 (x), right = _mm_cvtsd_f64 (_mm_unpackhi_pd (x, x));
+            processLadders (left, right);
+            return _mm_set_pd (right, left);
+        }
+        case FilterType::butterworth:
+            return lpFilter.processLanes (resonateLanes (hpFilter.processLanes (x)));
+        case FilterType::passThrough:
+            break;
+    }
+    return x;
+}
+#endif
+
+BZF_ALWAYS_INLINE void FilterChain::processLadders (double& left, double& right) noexcept
+{
+    // The ladders distort; their offset is taken out. Through a
+    // highpass ladder no offset passes at all; through the lowpass
+    // alone the input's own passes, and only what the ladder changed
+    // is blocked.
+    const double dryLeft = left, dryRight = right;
+    hpLadder.process (left, right);
+    lpLadder.process (left, right);
+    if (hpOrder > 0)
+    {
+        ladderBlocker.process (left, right);
+    }
+    else
+    {
+        double changeLeft = left - dryLeft, changeRight = right - dryRight;
+        ladderBlocker.process (changeLeft, changeRight);
+        left = dryLeft + changeLeft;
+        right = dryRight + changeRight;
+    }
+}
+
+#if ! BZF_TWO_LANES
 BZF_ALWAYS_INLINE void FilterChain::process (double& left, double& right) noexcept
 {
     switch (type)
     {
         case FilterType::grungeLadder:
         {
-            // The ladders distort; their offset is taken out. Through a
-            // highpass ladder no offset passes at all; through the lowpass
-            // alone the input's own passes, and only what the ladder changed
-            // is blocked.
-            const double dryLeft = left, dryRight = right;
-            hpLadder.process (left, right);
-            lpLadder.process (left, right);
-            if (hpOrder > 0)
-            {
-                ladderBlocker.process (left, right);
-            }
-            else
-            {
-                double changeLeft = left - dryLeft, changeRight = right - dryRight;
-                ladderBlocker.process (changeLeft, changeRight);
-                left = dryLeft + changeLeft;
-                right = dryRight + changeRight;
-            }
+            processLadders (left, right);
             break;
         }
 
@@ -133,4 +200,5 @@ BZF_ALWAYS_INLINE void FilterChain::process (double& left, double& right) noexce
             break;
     }
 }
+#endif
 } // namespace brantix

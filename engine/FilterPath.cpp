@@ -2,11 +2,66 @@
 
 #include "engine/ControlScales.h"
 #include "engine/PeakPlacement.h"
+#include "engine/QuietRun.h"
 
+#include <array>
 #include <cstdint>
+#include <utility>
 
 namespace brantix
 {
+namespace
+{
+#if BZF_TWO_LANES
+using QuietRun = void (*) (FilterChain&, float*, float*, int) noexcept;
+
+// The slopes' orders 0, 1, 2, 4 and 8 as sections and a first-order section.
+constexpr int slopeIndex (std::int32_t order) noexcept
+{
+    return order == 0 ? 0 : order == 1 ? 1 : order == 2 ? 2 : order == 4 ? 3 : order == 8 ? 4 : -1;
+}
+
+template <int Hp, int Lp>
+constexpr QuietRun quietRunFor() noexcept
+{
+    constexpr std::uint32_t sections[] { 0, 0, 1, 2, 4 };
+    return &quiet_run::runButterworth<sections[Hp], Hp == 1, sections[Lp], Lp == 1>;
+}
+
+template <int Hp, int... Lp>
+constexpr std::array<QuietRun, 5> quietRunRow (std::integer_sequence<int, Lp...>) noexcept
+{
+    return { quietRunFor<Hp, Lp>()... };
+}
+
+// Every pair of slopes has its own run, so that its sections' states can stay in registers.
+constexpr std::array<std::array<QuietRun, 5>, 5> quietRuns {
+    quietRunRow<0> (std::make_integer_sequence<int, 5> {}), quietRunRow<1> (std::make_integer_sequence<int, 5> {}),
+    quietRunRow<2> (std::make_integer_sequence<int, 5> {}), quietRunRow<3> (std::make_integer_sequence<int, 5> {}),
+    quietRunRow<4> (std::make_integer_sequence<int, 5> {})
+};
+#endif
+} // namespace
+
+void FilterPath::processQuietly (float* left, float* right, int numFrames) noexcept
+{
+#if BZF_TWO_LANES
+    const int hp = slopeIndex (chain.hpOrder), lp = slopeIndex (chain.lpOrder);
+    if (chain.type == FilterType::butterworth && hp >= 0 && lp >= 0)
+    {
+        quietRuns[(size_t) hp][(size_t) lp] (chain, left, right, numFrames);
+        return;
+    }
+#endif
+    for (int j = 0; j < numFrames; ++j)
+    {
+        float r = right != nullptr ? right[j] : left[j];
+        process (left[j], r);
+        if (right != nullptr)
+            right[j] = r;
+    }
+}
+
 void FilterPath::select (FilterType type, SlopeDesign hp, SlopeDesign lp, double frameRate) noexcept
 {
     const bool differs = type != chain.type || hp.order != chain.hpOrder || lp.order != chain.lpOrder;
@@ -28,7 +83,11 @@ void FilterPath::select (FilterType type, SlopeDesign hp, SlopeDesign lp, double
 
 void FilterPath::designLadders (double frameRate, float hpHz, float lpHz, float hpDrive, float lpDrive) noexcept
 {
-    chain.ladderBlocker.setRate (frameRate);
+    if (frameRate != ladderBlockerRate)
+    {
+        ladderBlockerRate = frameRate;
+        chain.ladderBlocker.setRate (frameRate);
+    }
     chain.hpLadder.setup (frameRate, hpHz, (std::uint32_t) chain.hpOrder, true, (double) hpDrive);
     chain.lpLadder.setup (frameRate, lpHz, (std::uint32_t) chain.lpOrder, false, (double) lpDrive);
 }
@@ -36,10 +95,14 @@ void FilterPath::designLadders (double frameRate, float hpHz, float lpHz, float 
 void FilterPath::designButterworth (double frameRate, float hpHz, float lpHz, float hpResonance,
                                     float lpResonance) noexcept
 {
-    chain.hpBandBlocker.setRate (frameRate);
-    chain.lpBandBlocker.setRate (frameRate);
-    chain.hpFilter.setup (frameRate, hpHz, (std::uint32_t) chain.hpOrder, true);
-    chain.lpFilter.setup (frameRate, lpHz, (std::uint32_t) chain.lpOrder, false);
+    if (frameRate != bandBlockerRate)
+    {
+        bandBlockerRate = frameRate;
+        chain.hpBandBlocker.setRate (frameRate);
+        chain.lpBandBlocker.setRate (frameRate);
+    }
+    ButterworthFilter::setupTwo (chain.hpFilter, frameRate, hpHz, (std::uint32_t) chain.hpOrder, true, chain.lpFilter,
+                                 frameRate, lpHz, (std::uint32_t) chain.lpOrder, false);
 
     // Each peak is designed where it stays below half the rate, and its
     // amount fades as it leaves the top of the band; a peak keeps its last

@@ -5,6 +5,8 @@
 #include "engine/Modes.h"
 #include "engine/SlopeDesign.h"
 
+#include <limits>
+
 namespace brantix
 {
 struct EngineProbe;
@@ -31,6 +33,14 @@ public:
     // peaks; a peak keeps its last design while its amount is negligible.
     void designButterworth (double frameRate, float hpHz, float lpHz, float hpResonance, float lpResonance) noexcept;
 
+    // A run of frames can go through the filters without the frame
+    // schedule: no crossfade is running.
+    bool canRunQuietly() const noexcept { return ! crossfade.isActive(); }
+
+    // A run of clamped frames in place, the designs standing still; `right`
+    // may be null (a mono run).
+    void processQuietly (float* left, float* right, int numFrames) noexcept;
+
     // One frame, in place.
     void process (float& left, float& right) noexcept
     {
@@ -52,5 +62,9 @@ private:
     // The resonance peaks' bandwidths in octaves, for the slopes in use.
     float hpBandwidth = 1.0f;
     float lpBandwidth = 1.0f;
+
+    // The rates the offset blockers were last designed for (NaN: none yet).
+    double bandBlockerRate = std::numeric_limits<double>::quiet_NaN();
+    double ladderBlockerRate = std::numeric_limits<double>::quiet_NaN();
 };
 } // namespace brantix

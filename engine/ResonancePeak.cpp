@@ -4,6 +4,7 @@
 #include "engine/FilterSupport.h"
 
 #include <cmath>
+#include <limits>
 
 namespace brantix
 {
@@ -23,6 +24,15 @@ constexpr double flatPeakGain = 10.0;                // gainA squared
 bool isStrictlyStable (double c1, double c2) noexcept
 {
     return std::fabs (c2) < 1.0 && std::fabs (c1) < 1.0 + c2;
+}
+
+// Both lanes' normalised designs are finite and strictly stable (the same
+// test as one design at a time).
+bool isUsable (fast::Pair nb0, fast::Pair nb1, fast::Pair nb2, fast::Pair na2) noexcept
+{
+    const auto finite = [] (fast::Pair x) { return x.within (-std::numeric_limits<double>::max(), std::numeric_limits<double>::max()); };
+    return finite (nb0) && finite (nb1) && finite (nb2) && isStrictlyStable (nb1.first(), na2.first())
+        && isStrictlyStable (nb1.second(), na2.second());
 }
 } // namespace
 
@@ -59,19 +69,53 @@ void ResonancePeak::setupTwo (ResonancePeak* first, const Design& a, ResonancePe
     fast::sinCos (w0, sn, cs);
     const Pair alpha = sn * fast::sinh (Pair::of (halfLnTwo * da.bandwidth, halfLnTwo * db.bandwidth) * w0 / sn);
 
+    // Both designs in the lanes, normalised by 1 / a0.
+    const Pair b0 = 1.0 + alpha * gainA;
+    const Pair b1 = -2.0 * cs;
+    const Pair b2 = 1.0 - alpha * gainA;
+    const Pair a0 = 1.0 + alpha * inverseGainA;
+    const Pair a2 = 1.0 - alpha * inverseGainA;
+    const Pair scale = 1.0 / a0;
+    const Pair nb0 = b0 * scale, nb1 = b1 * scale, nb2 = b2 * scale, na2 = a2 * scale;
+    const bool usable = isUsable (nb0, nb1, nb2, na2);
+
+    const auto take = [&] (ResonancePeak& peak, const Design& d, bool firstLane)
+    {
+        const auto lane = [firstLane] (Pair p) { return firstLane ? p.first() : p.second(); };
+        if (! usable)
+        {
+            peak.design (d, lane (cs), lane (alpha));
+            return;
+        }
+        peak.remember (d);
+        peak.b0 = lane (b0);
+        peak.b1 = peak.a1 = lane (b1);
+        peak.b2 = lane (b2);
+        peak.a0 = lane (a0);
+        peak.a2 = lane (a2);
+        peak.nb0 = lane (nb0);
+        peak.nb1 = peak.na1 = lane (nb1);
+        peak.nb2 = lane (nb2);
+        peak.na2 = lane (na2);
+    };
     if (first != nullptr)
-        first->design (da, cs.first(), alpha.first());
+        take (*first, da, true);
     if (second != nullptr)
-        second->design (db, cs.second(), alpha.second());
+        take (*second, db, false);
 }
 
-void ResonancePeak::design (const Design& d, double cs, double alpha) noexcept
+void ResonancePeak::remember (const Design& d) noexcept
 {
     lastSampleRate = d.sampleRate;
     lastFrequency = d.frequency;
     lastGainDb = peakGainDb;
     lastBandwidth = d.bandwidth;
     configured = true;
+}
+
+void ResonancePeak::design (const Design& d, double cs, double alpha) noexcept
+{
+    remember (d);
 
     b0 = 1.0 + alpha * gainA;
     b1 = -2.0 * cs;

@@ -31,6 +31,25 @@ public:
     // Filters one frame in place; passes it unchanged before the first setup.
     void process (double& left, double& right) noexcept;
 
+#if BZF_TWO_LANES
+    // Both channels of one frame in the two lanes; the same before the first setup.
+    __m128d processLanes (__m128d x) noexcept
+    {
+        if (! configured)
+            return x;
+        const __m128d y = _mm_sub_pd (
+            _mm_sub_pd (_mm_add_pd (_mm_add_pd (_mm_mul_pd (_mm_set1_pd (nb0), x), _mm_mul_pd (_mm_set1_pd (nb1), _mm_load_pd (&x1.left))),
+                                    _mm_mul_pd (_mm_set1_pd (nb2), _mm_load_pd (&x2.left))),
+                        _mm_mul_pd (_mm_set1_pd (na1), _mm_load_pd (&y1.left))),
+            _mm_mul_pd (_mm_set1_pd (na2), _mm_load_pd (&y2.left)));
+        x2 = x1;
+        _mm_store_pd (&x1.left, x);
+        y2 = y1;
+        _mm_store_pd (&y1.left, y);
+        return y;
+    }
+#endif
+
     double b0 = 0.0;
     double b1 = 0.0;
     double b2 = 0.0;
@@ -47,6 +66,7 @@ public:
 
 private:
     bool isCurrent (const Design& d) const noexcept;
+    void remember (const Design& d) noexcept;
     void design (const Design& d, double cs, double alpha) noexcept;
     void normalise() noexcept;
 
@@ -61,24 +81,13 @@ private:
 // Inline: the driver keeps the frame in registers through the whole chain.
 inline void ResonancePeak::process (double& left, double& right) noexcept
 {
-    if (! configured)
-        return;
-
 #if BZF_TWO_LANES
-    // Both channels at once, the same operations in the same order.
-    const __m128d x = _mm_set_pd (right, left);
-    const __m128d y = _mm_sub_pd (
-        _mm_sub_pd (_mm_add_pd (_mm_add_pd (_mm_mul_pd (_mm_set1_pd (nb0), x), _mm_mul_pd (_mm_set1_pd (nb1), _mm_load_pd (&x1.left))),
-                                _mm_mul_pd (_mm_set1_pd (nb2), _mm_load_pd (&x2.left))),
-                    _mm_mul_pd (_mm_set1_pd (na1), _mm_load_pd (&y1.left))),
-        _mm_mul_pd (_mm_set1_pd (na2), _mm_load_pd (&y2.left)));
-    x2 = x1;
-    _mm_store_pd (&x1.left, x);
-    y2 = y1;
-    _mm_store_pd (&y1.left, y);
+    const __m128d y = processLanes (_mm_set_pd (right, left));
     _mm_storel_pd (&left, y);
     _mm_storeh_pd (&right, y);
 #else
+    if (! configured)
+        return;
     const auto step = [this] (double x, double Lanes::*lane) noexcept
     {
         const double y = nb0 * x + nb1 * (x1.*lane) + nb2 * (x2.*lane) - na1 * (y1.*lane) - na2 * (y2.*lane);

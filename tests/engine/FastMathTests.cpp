@@ -51,6 +51,9 @@ TEST (FastMath, StaysWithinItsBoundsOverTheEnginesArguments)
 {
     EXPECT_LT (largestError (sineOf, [] (double x) { return std::sin (x); }, 0.0, halfTurn, false, 20001), 2.0e-15);
     EXPECT_LT (largestError (cosineOf, [] (double x) { return std::cos (x); }, 0.0, halfTurn, false), 2.0e-15);
+    EXPECT_LT (largestError ([] (double x) { return fast::tan (Pair::of (0.5, x)).second(); },
+                             [] (double x) { return std::tan (x); }, 0.0, 0.499 * halfTurn, true),
+               1.0e-12);
     EXPECT_LT (largestError ([] (double x) { return fast::sinh (Pair::both (x)).first(); },
                              [] (double x) { return std::sinh (x); }, -30.0, 30.0, true),
                1.0e-14);
@@ -74,6 +77,11 @@ TEST (FastMath, HandsOtherArgumentsToTheLibrary)
     {
         const double h = fast::sinh (Pair::both (x)).first();
         EXPECT_TRUE (h == std::sinh (x) || (std::isnan (h) && std::isnan (x))) << x;
+    }
+    for (const double x : { -0.1, 1.5695, 3.0, 1.0e6, inf, nan })
+    {
+        const double t = fast::tan (Pair::both (x)).first();
+        EXPECT_TRUE (t == std::tan (x) || (std::isnan (t) && std::isnan (std::tan (x)))) << x;
     }
 }
 } // namespace
