@@ -65,50 +65,74 @@ bool ButterworthFilter::prepare (double sampleRate, double frequency, std::uint3
 
 void ButterworthFilter::finish (double g) noexcept
 {
-    k = g;
-    integratorGain = { g, g };
-    doubleGain = { 2.0 * g, 2.0 * g };
+    finishTwo (*this, *this, fast::Pair::both (g), false);
+}
 
-    // Two sections' normalisers per division.
-    const double gg = g * g;
-    for (std::uint32_t i = 0; i < sections; i += 2)
+void ButterworthFilter::finishTwo (ButterworthFilter& first, ButterworthFilter& second, fast::Pair g,
+                                   bool both) noexcept
+{
+    using fast::Pair;
+    const auto setGains = [] (ButterworthFilter& f, double gain)
     {
-        const double r = sectionSines[i];
-        const double r2 = sectionSines[i + 1 < maxSections ? i + 1 : i];
-        const auto n = 1.0 / fast::Pair::of (1.0 + 2.0 * r * g + gg, 1.0 + 2.0 * r2 * g + gg);
-        const auto gains = fast::Pair::both (2.0 * g) * n;
-        const auto cross = gains * g;
-        const auto set = [&] (std::uint32_t j, double R, double h, double G, double K)
+        f.k = gain;
+        f.integratorGain = { gain, gain };
+        f.doubleGain = { 2.0 * gain, 2.0 * gain };
+    };
+    setGains (first, g.first());
+    if (both)
+        setGains (second, g.second());
+
+    // Section i of both filters in the two lanes: the damping, the
+    // normaliser and the gains derived from it.
+    const std::uint32_t count = both ? std::max (first.sections, second.sections) : first.sections;
+    const Pair gg = g * g;
+    const Pair twoG = 2.0 * g;
+    for (std::uint32_t i = 0; i < count; ++i)
+    {
+        const Pair r = Pair::of (first.sectionSines[i], second.sectionSines[i]);
+        const Pair twoR = 2.0 * r;
+        const Pair n = 1.0 / ((1.0 + twoR * g) + gg);
+        const Pair d = twoR + g;
+        const Pair gains = twoG * n;
+        const Pair cross = gains * g;
+        const Pair low = 0.5 * cross;
+        const auto store = [i] (ButterworthFilter& f, bool firstLane, Pair dv, Pair nv, Pair gv, Pair cv, Pair lv)
         {
-            damping[j] = { 2.0 * R + g, 2.0 * R + g };
-            normaliser[j] = { h, h };
-            stateGain[j] = { G, G };
-            crossGain[j] = { K, K };
-            lowGain[j] = { 0.5 * K, 0.5 * K };
+            if (i >= f.sections)
+                return;
+            f.damping[i] = dv.lanes (firstLane);
+            f.normaliser[i] = nv.lanes (firstLane);
+            f.stateGain[i] = gv.lanes (firstLane);
+            f.crossGain[i] = cv.lanes (firstLane);
+            f.lowGain[i] = lv.lanes (firstLane);
         };
-        set (i, r, n.first(), gains.first(), cross.first());
-        if (i + 1 < sections)
-            set (i + 1, r2, n.second(), gains.second(), cross.second());
+        store (first, true, d, n, gains, cross, low);
+        if (both)
+            store (second, false, d, n, gains, cross, low);
     }
 
-    if (hasFirstOrder)
+    // The first-order sections take the requested frequency, not prewarped
+    // and not limited: the pole stays inside the unit circle for every
+    // positive frequency.
+    const bool firstOrders = first.hasFirstOrder || (both && second.hasFirstOrder);
+    if (! firstOrders)
+        return;
+    const Pair omega = (2.0 * pi) * Pair::of (first.designFrequency, second.designFrequency);
+    const Pair twiceRate = 2.0 * Pair::of (first.designRate, second.designRate);
+    const Pair sum = omega + twiceRate;
+    const Pair scale = 1.0 / sum;
+    const Pair gain = omega * scale;
+    const Pair pole = (twiceRate - omega) * scale;
+    const auto take = [] (ButterworthFilter& f, double s, double gv, double pv)
     {
-        // The requested frequency, not prewarped and not limited: the pole
-        // stays inside the unit circle for every positive frequency.
-        const double omega = 2.0 * pi * designFrequency;
-        const double twiceRate = 2.0 * designRate;
-        if (omega + twiceRate != 0.0)
-        {
-            const double scale = 1.0 / (omega + twiceRate);
-            firstGain = omega * scale;
-            firstPole = (twiceRate - omega) * scale;
-        }
-        else
-        {
-            firstGain = 0.0;
-            firstPole = 0.0;
-        }
-    }
+        if (! f.hasFirstOrder)
+            return;
+        f.firstGain = s != 0.0 ? gv : 0.0;
+        f.firstPole = s != 0.0 ? pv : 0.0;
+    };
+    take (first, sum.first(), gain.first(), pole.first());
+    if (both)
+        take (second, sum.second(), gain.second(), pole.second());
 }
 
 void ButterworthFilter::setup (double sampleRate, double frequency, std::uint32_t order, bool highpass) noexcept
@@ -132,9 +156,11 @@ void ButterworthFilter::setupTwo (ButterworthFilter& first, double firstRate, do
     const double x = a ? first.cutoff * (pi / firstRate) : second.cutoff * (pi / secondRate);
     const double y = b ? second.cutoff * (pi / secondRate) : x;
     const auto g = fast::tan (fast::Pair::of (x, y));
-    if (a)
+    if (a && b)
+        finishTwo (first, second, g, true);
+    else if (a)
         first.finish (g.first());
-    if (b)
+    else
         second.finish (g.second());
 }
 } // namespace brantix

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/FastMath.h"
 #include "engine/TwoLanes.h"
 
 #include <array>
@@ -118,8 +119,10 @@ private:
     // Takes a design's arguments; false when the current design stands (an
     // unusable rate or frequency, or the same arguments as last time).
     bool prepare (double sampleRate, double frequency, std::uint32_t order, bool highpass) noexcept;
-    // Completes a prepared design from g.
+    // Completes a prepared design from g; finishTwo completes two at once
+    // (the second only when `both`).
     void finish (double g) noexcept;
+    static void finishTwo (ButterworthFilter& first, ButterworthFilter& second, fast::Pair g, bool both) noexcept;
 
     // What the current design was made from; a repeated set-up is skipped.
     bool designed = false;

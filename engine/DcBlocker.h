@@ -33,7 +33,11 @@ public:
     __m128d processLanes (__m128d x) noexcept
     {
         resting = false;
-        return _mm_sub_pd (x, offset.processLanes (x));
+        __m128d state1 = _mm_load_pd (&offset.s1[0].left), state2 = _mm_load_pd (&offset.s2[0].left);
+        const __m128d slow = offset.sectionStep<false> (0, x, state1, state2);
+        _mm_store_pd (&offset.s1[0].left, state1);
+        _mm_store_pd (&offset.s2[0].left, state2);
+        return _mm_sub_pd (x, slow);
     }
 
     // ringOut in the two lanes.

@@ -14,7 +14,7 @@
 //   sinCos     x in [0, pi]:       absolute error below 2e-15 (sine and cosine)
 //   tan        x in [0, 0.499 pi]: relative error below 1e-12
 //   sinh       x in [-30, 30]:     relative error below 1e-14
-//   limiterSin x in [-pi/2, pi/2]: absolute error below 1e-11
+//   limiterSin x in [-pi/2, pi/2]: absolute error below 1e-9
 // Arguments outside a range are handed to the maths library, so every input
 // gives what the library would give, only slower.
 namespace brantix::fast
@@ -29,6 +29,14 @@ struct Pair
     static Pair both (double x) noexcept { return { _mm_set1_pd (x) }; }
     double first() const noexcept { return _mm_cvtsd_f64 (v); }
     double second() const noexcept { return _mm_cvtsd_f64 (_mm_unpackhi_pd (v, v)); }
+
+    // One lane's value in both lanes of a stereo value.
+    Lanes lanes (bool firstLane) const noexcept
+    {
+        Lanes out;
+        _mm_store_pd (&out.left, firstLane ? _mm_unpacklo_pd (v, v) : _mm_unpackhi_pd (v, v));
+        return out;
+    }
 
     friend Pair operator+ (Pair a, Pair b) noexcept { return { _mm_add_pd (a.v, b.v) }; }
     friend Pair operator- (Pair a, Pair b) noexcept { return { _mm_sub_pd (a.v, b.v) }; }
@@ -50,6 +58,8 @@ struct Pair
     static Pair both (double x) noexcept { return { x, x }; }
     double first() const noexcept { return a; }
     double second() const noexcept { return b; }
+
+    Lanes lanes (bool firstLane) const noexcept { return firstLane ? Lanes { a, a } : Lanes { b, b }; }
 
     friend Pair operator+ (Pair x, Pair y) noexcept { return { x.a + y.a, x.b + y.b }; }
     friend Pair operator- (Pair x, Pair y) noexcept { return { x.a - y.a, x.b - y.b }; }
@@ -195,11 +205,11 @@ inline Pair sinh (Pair x) noexcept
 }
 
 // Sine of x in [-pi/2, pi/2] (the resonance limiter's range), lane by lane:
-// its Taylor series to x^15, whose first omitted term is below 6e-12.
+// its Taylor series to x^13, whose first omitted term is below 7e-10.
 inline Pair limiterSin (Pair x) noexcept
 {
     static constexpr double sine[] { 1.0, -1.0 / 6.0, 1.0 / 120.0, -1.0 / 5040.0, 1.0 / 362880.0, -1.0 / 39916800.0,
-                                     1.0 / 6227020800.0, -1.0 / 1307674368000.0 };
+                                     1.0 / 6227020800.0 };
     return x * detail::polynomial (x * x, sine);
 }
 } // namespace brantix::fast

@@ -51,7 +51,7 @@ struct FilterChain
 
     // The Butterworth type's resonance between the two filters: each side's
     // band injected, or its offset blocker ringing out.
-    __m128d resonateLanes (__m128d x) noexcept
+    BZF_ALWAYS_INLINE __m128d resonateLanes (__m128d x) noexcept
     {
         if (hpPeakAmount > noAmount && hpOrder > 0)
             x = _mm_add_pd (x, band (x, hpPeak.processLanes (x), hpPeakAmount, hpBandBlocker));

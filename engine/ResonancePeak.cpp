@@ -93,10 +93,7 @@ void ResonancePeak::setupTwo (ResonancePeak* first, const Design& a, ResonancePe
         peak.b2 = lane (b2);
         peak.a0 = lane (a0);
         peak.a2 = lane (a2);
-        peak.nb0 = lane (nb0);
-        peak.nb1 = peak.na1 = lane (nb1);
-        peak.nb2 = lane (nb2);
-        peak.na2 = lane (na2);
+        peak.gains = { nb0.lanes (firstLane), nb1.lanes (firstLane), nb2.lanes (firstLane), na2.lanes (firstLane) };
     };
     if (first != nullptr)
         take (*first, da, true);
@@ -123,9 +120,7 @@ void ResonancePeak::design (const Design& d, double cs, double alpha) noexcept
     a0 = 1.0 + alpha * inverseGainA;
     a1 = -2.0 * cs;
     a2 = 1.0 - alpha * inverseGainA;
-    normalise();
-
-    if (std::isfinite (nb0) && std::isfinite (nb1) && std::isfinite (nb2) && isStrictlyStable (na1, na2))
+    if (normalise())
         return;
 
     // The design is singular where sin w0 is 0 or tiny: at 0 Hz (0 / 0), and
@@ -149,13 +144,11 @@ void ResonancePeak::design (const Design& d, double cs, double alpha) noexcept
     normalise();
 }
 
-void ResonancePeak::normalise() noexcept
+bool ResonancePeak::normalise() noexcept
 {
     const double scale = 1.0 / a0;
-    nb0 = b0 * scale;
-    nb1 = b1 * scale;
-    nb2 = b2 * scale;
-    na1 = a1 * scale;
-    na2 = a2 * scale;
+    const double nb0 = b0 * scale, nb1 = b1 * scale, nb2 = b2 * scale, na1 = a1 * scale, na2 = a2 * scale;
+    gains = { { nb0, nb0 }, { nb1, nb1 }, { nb2, nb2 }, { na2, na2 } };
+    return std::isfinite (nb0) && std::isfinite (nb1) && std::isfinite (nb2) && isStrictlyStable (na1, na2);
 }
 } // namespace brantix

@@ -37,14 +37,17 @@ public:
     {
         if (! configured)
             return x;
-        const __m128d y = _mm_sub_pd (
-            _mm_sub_pd (_mm_add_pd (_mm_add_pd (_mm_mul_pd (_mm_set1_pd (nb0), x), _mm_mul_pd (_mm_set1_pd (nb1), _mm_load_pd (&x1.left))),
-                                    _mm_mul_pd (_mm_set1_pd (nb2), _mm_load_pd (&x2.left))),
-                        _mm_mul_pd (_mm_set1_pd (na1), _mm_load_pd (&y1.left))),
-            _mm_mul_pd (_mm_set1_pd (na2), _mm_load_pd (&y2.left)));
-        x2 = x1;
+        // The feedback term last: the output depends on the last one through
+        // a subtraction, a multiplication and an addition only.
+        const __m128d in1 = _mm_load_pd (&x1.left), in2 = _mm_load_pd (&x2.left);
+        const __m128d out1 = _mm_load_pd (&y1.left), out2 = _mm_load_pd (&y2.left);
+        const __m128d y = _mm_add_pd (
+            _mm_sub_pd (_mm_add_pd (_mm_mul_pd (_mm_load_pd (&gains.b0.left), x), _mm_mul_pd (_mm_load_pd (&gains.b2.left), in2)),
+                        _mm_mul_pd (_mm_load_pd (&gains.a2.left), out2)),
+            _mm_mul_pd (_mm_load_pd (&gains.b1.left), _mm_sub_pd (in1, out1)));
+        _mm_store_pd (&x2.left, in1);
         _mm_store_pd (&x1.left, x);
-        y2 = y1;
+        _mm_store_pd (&y2.left, out1);
         _mm_store_pd (&y1.left, y);
         return y;
     }
@@ -68,14 +71,16 @@ private:
     bool isCurrent (const Design& d) const noexcept;
     void remember (const Design& d) noexcept;
     void design (const Design& d, double cs, double alpha) noexcept;
-    void normalise() noexcept;
+    // Sets the gains from the coefficients; true when they are finite and stable.
+    bool normalise() noexcept;
 
-    // The coefficients multiplied by 1 / a0, as process uses them.
-    double nb0 = 0.0;
-    double nb1 = 0.0;
-    double nb2 = 0.0;
-    double na1 = 0.0;
-    double na2 = 0.0;
+    // The coefficients multiplied by 1 / a0 in both lanes, as process uses
+    // them. a1 equals b1 in every design.
+    struct Gains
+    {
+        Lanes b0, b1, b2, a2;
+    };
+    Gains gains {};
 };
 
 // Inline: the driver keeps the frame in registers through the whole chain.
@@ -90,7 +95,8 @@ inline void ResonancePeak::process (double& left, double& right) noexcept
         return;
     const auto step = [this] (double x, double Lanes::*lane) noexcept
     {
-        const double y = nb0 * x + nb1 * (x1.*lane) + nb2 * (x2.*lane) - na1 * (y1.*lane) - na2 * (y2.*lane);
+        const double y = ((gains.b0.*lane * x + gains.b2.*lane * (x2.*lane)) - gains.a2.*lane * (y2.*lane))
+                       + gains.b1.*lane * ((x1.*lane) - (y1.*lane));
         x2.*lane = x1.*lane;
         x1.*lane = x;
         y2.*lane = y1.*lane;
