@@ -10,11 +10,6 @@ namespace brantix
 {
 using filter_support::pi;
 
-namespace
-{
-// Keeps tan well away from its pole at half the rate (a float constant).
-constexpr double maxCutoffRatio = static_cast<double> (0.498f);
-} // namespace
 
 bool ButterworthFilter::prepare (double sampleRate, double frequency, std::uint32_t order, bool highpass) noexcept
 {
@@ -83,32 +78,25 @@ void ButterworthFilter::finishTwo (ButterworthFilter& first, ButterworthFilter& 
         setGains (second, g.second());
 
     // Section i of both filters in the two lanes: the damping, the
-    // normaliser and the gains derived from it.
+    // normaliser and the gains derived from it. Sections only one of them
+    // has are computed in both lanes and stored in one.
+    const std::uint32_t common = both ? std::min (first.sections, second.sections) : first.sections;
     const std::uint32_t count = both ? std::max (first.sections, second.sections) : first.sections;
     const Pair gg = g * g;
     const Pair twoG = 2.0 * g;
     for (std::uint32_t i = 0; i < count; ++i)
     {
-        const Pair r = Pair::of (first.sectionSines[i], second.sectionSines[i]);
-        const Pair twoR = 2.0 * r;
+        const Pair twoR = 2.0 * Pair::of (first.sectionSines[i], second.sectionSines[i]);
         const Pair n = 1.0 / ((1.0 + twoR * g) + gg);
         const Pair d = twoR + g;
         const Pair gains = twoG * n;
         const Pair cross = gains * g;
         const Pair low = 0.5 * cross;
-        const auto store = [i] (ButterworthFilter& f, bool firstLane, Pair dv, Pair nv, Pair gv, Pair cv, Pair lv)
-        {
-            if (i >= f.sections)
-                return;
-            f.damping[i] = dv.lanes (firstLane);
-            f.normaliser[i] = nv.lanes (firstLane);
-            f.stateGain[i] = gv.lanes (firstLane);
-            f.crossGain[i] = cv.lanes (firstLane);
-            f.lowGain[i] = lv.lanes (firstLane);
-        };
-        store (first, true, d, n, gains, cross, low);
-        if (both)
-            store (second, false, d, n, gains, cross, low);
+        if (i < common || i < first.sections)
+            first.setSection (i, d.lanes (true), n.lanes (true), gains.lanes (true), cross.lanes (true), low.lanes (true));
+        if (both && (i < common || i < second.sections))
+            second.setSection (i, d.lanes (false), n.lanes (false), gains.lanes (false), cross.lanes (false),
+                               low.lanes (false));
     }
 
     // The first-order sections take the requested frequency, not prewarped
@@ -146,16 +134,25 @@ void ButterworthFilter::setupTwo (ButterworthFilter& first, double firstRate, do
                                   double secondRate, double secondFrequency, std::uint32_t secondOrder,
                                   bool secondHighpass) noexcept
 {
+    using fast::Pair;
+    // The usual case, a sweep: both designs are made in the two lanes.
+    if (firstRate == secondRate && first.isHighpass == firstHighpass && second.isHighpass == secondHighpass
+        && canSweepTwo (first, second, firstRate, firstFrequency, secondFrequency, firstOrder, secondOrder))
+    {
+        const Pair cutoffs = cutoffsOf (firstRate, firstFrequency, secondFrequency);
+        sweepTwo (first, second, firstFrequency, secondFrequency, cutoffs, fast::tan (cutoffs * (pi / firstRate)));
+        return;
+    }
+
     const bool a = first.prepare (firstRate, firstFrequency, firstOrder, firstHighpass);
     const bool b = second.prepare (secondRate, secondFrequency, secondOrder, secondHighpass);
     if (! a && ! b)
         return;
 
-    // A lane without a design to make repeats the other's argument. The
-    // rates' reciprocals do not wait for the cutoffs.
+    // A lane without a design to make repeats the other's argument.
     const double x = a ? first.cutoff * (pi / firstRate) : second.cutoff * (pi / secondRate);
     const double y = b ? second.cutoff * (pi / secondRate) : x;
-    const auto g = fast::tan (fast::Pair::of (x, y));
+    const auto g = fast::tan (Pair::of (x, y));
     if (a && b)
         finishTwo (first, second, g, true);
     else if (a)

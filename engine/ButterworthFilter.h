@@ -35,6 +35,36 @@ public:
                           bool firstHighpass, ButterworthFilter& second, double secondRate, double secondFrequency,
                           std::uint32_t secondOrder, bool secondHighpass) noexcept;
 
+    // A sweep of two filters: the same rate, orders and types as their
+    // current designs and new usable frequencies. sweepTwo then makes both
+    // designs from the tangents of their angles pi cutoff / rate, whose
+    // cutoffs `cutoffsOf` gives.
+    static bool canSweepTwo (const ButterworthFilter& first, const ButterworthFilter& second, double sampleRate,
+                             double firstFrequency, double secondFrequency, std::uint32_t firstOrder,
+                             std::uint32_t secondOrder) noexcept
+    {
+        return first.hasStructure (sampleRate, firstOrder, first.isHighpass)
+            && second.hasStructure (sampleRate, secondOrder, second.isHighpass)
+            && fast::Pair::of (firstFrequency, secondFrequency).within (1.0e-300, 1.0e300)
+            && (firstFrequency != first.designFrequency || secondFrequency != second.designFrequency);
+    }
+    static fast::Pair cutoffsOf (double sampleRate, double firstFrequency, double secondFrequency) noexcept
+    {
+        return fast::Pair::min (fast::Pair::of (firstFrequency, secondFrequency), fast::Pair::both (maxCutoffRatio * sampleRate));
+    }
+    static void sweepTwo (ButterworthFilter& first, ButterworthFilter& second, double firstFrequency,
+                          double secondFrequency, fast::Pair cutoffs, fast::Pair g) noexcept
+    {
+        first.designFrequency = firstFrequency;
+        second.designFrequency = secondFrequency;
+        first.cutoff = cutoffs.first();
+        second.cutoff = cutoffs.second();
+        finishTwo (first, second, g, true);
+    }
+
+    // Keeps tan well away from its pole at half the rate (a float constant).
+    static constexpr double maxCutoffRatio = static_cast<double> (0.498f);
+
     // Filters one frame in place.
     void process (double& left, double& right) noexcept;
 
@@ -123,6 +153,21 @@ private:
     // (the second only when `both`).
     void finish (double g) noexcept;
     static void finishTwo (ButterworthFilter& first, ButterworthFilter& second, fast::Pair g, bool both) noexcept;
+
+    // A design exists for this rate, order and type: only the frequency may change.
+    bool hasStructure (double sampleRate, std::uint32_t order, bool highpass) const noexcept
+    {
+        return designed && sampleRate == designRate && order == designOrder && highpass == isHighpass;
+    }
+
+    void setSection (std::uint32_t i, Lanes d, Lanes n, Lanes gain, Lanes cross, Lanes low) noexcept
+    {
+        damping[i] = d;
+        normaliser[i] = n;
+        stateGain[i] = gain;
+        crossGain[i] = cross;
+        lowGain[i] = low;
+    }
 
     // What the current design was made from; a repeated set-up is skipped.
     bool designed = false;

@@ -149,6 +149,28 @@ inline void sinCos (Pair x, Pair& s, Pair& c) noexcept
     c = 1.0 - 2.0 * (s2 * s2);
 }
 
+// Sine and cosine of two pairs at once, x and y in [0, pi]: the same
+// arithmetic as sinCos, written side by side so that the two dependency
+// chains run together. Other arguments go to the maths library.
+inline void sinCosTwo (Pair x, Pair y, Pair& sx, Pair& cx, Pair& sy, Pair& cy) noexcept
+{
+    if (! x.within (0.0, detail::pi) || ! y.within (0.0, detail::pi))
+    {
+        sinCos (x, sx, cx);
+        sinCos (y, sy, cy);
+        return;
+    }
+    Pair s4x, c4x, s4y, c4y;
+    detail::sinCosQuarter (0.25 * x, s4x, c4x);
+    detail::sinCosQuarter (0.25 * y, s4y, c4y);
+    const Pair s2x = 2.0 * (s4x * c4x), s2y = 2.0 * (s4y * c4y);
+    const Pair c2x = 1.0 - 2.0 * (s4x * s4x), c2y = 1.0 - 2.0 * (s4y * s4y);
+    sx = 2.0 * (s2x * c2x);
+    sy = 2.0 * (s2y * c2y);
+    cx = 1.0 - 2.0 * (s2x * s2x);
+    cy = 1.0 - 2.0 * (s2y * s2y);
+}
+
 // Tangent of x in [0, 0.499 pi], lane by lane: sine over cosine. Near the
 // top of the range the cosine is no smaller than 0.003, so their absolute
 // errors stay below 1e-12 of the result. Other arguments go to the maths library.

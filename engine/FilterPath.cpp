@@ -1,6 +1,7 @@
 #include "engine/FilterPath.h"
 
 #include "engine/ControlScales.h"
+#include "engine/FilterSupport.h"
 #include "engine/PeakPlacement.h"
 #include "engine/QuietRun.h"
 
@@ -95,14 +96,13 @@ void FilterPath::designLadders (double frameRate, float hpHz, float lpHz, float 
 void FilterPath::designButterworth (double frameRate, float hpHz, float lpHz, float hpResonance,
                                     float lpResonance) noexcept
 {
+    using fast::Pair;
     if (frameRate != bandBlockerRate)
     {
         bandBlockerRate = frameRate;
         chain.hpBandBlocker.setRate (frameRate);
         chain.lpBandBlocker.setRate (frameRate);
     }
-    ButterworthFilter::setupTwo (chain.hpFilter, frameRate, hpHz, (std::uint32_t) chain.hpOrder, true, chain.lpFilter,
-                                 frameRate, lpHz, (std::uint32_t) chain.lpOrder, false);
 
     // Each peak is designed where it stays below half the rate, and its
     // amount fades as it leaves the top of the band; a peak keeps its last
@@ -111,9 +111,37 @@ void FilterPath::designButterworth (double frameRate, float hpHz, float lpHz, fl
     const auto lp = placePeak (frameRate, lpHz * lowpassPeakRatio);
     chain.hpPeakAmount = peakAmount (hpResonance) * hp.level;
     chain.lpPeakAmount = peakAmount (lpResonance) * lp.level;
-    ResonancePeak::setupTwo (chain.hpPeakAmount > FilterChain::noAmount ? &chain.hpPeak : nullptr,
-                             { frameRate, hp.frequency, hpBandwidth },
-                             chain.lpPeakAmount > FilterChain::noAmount ? &chain.lpPeak : nullptr,
-                             { frameRate, lp.frequency, lpBandwidth });
+    const ResonancePeak::Design hpPeak { frameRate, hp.frequency, hpBandwidth };
+    const ResonancePeak::Design lpPeak { frameRate, lp.frequency, lpBandwidth };
+    auto* const hpPeakToDesign = chain.hpPeakAmount > FilterChain::noAmount && ! chain.hpPeak.isCurrent (hpPeak) ? &chain.hpPeak : nullptr;
+    auto* const lpPeakToDesign = chain.lpPeakAmount > FilterChain::noAmount && ! chain.lpPeak.isCurrent (lpPeak) ? &chain.lpPeak : nullptr;
+
+    // A sweep with both peaks to design: the filters' angles and the peaks'
+    // go through one sine and cosine, side by side, so that the two chains of
+    // dependent operations overlap.
+    auto& hpFilter = chain.hpFilter;
+    auto& lpFilter = chain.lpFilter;
+    if (hpPeakToDesign != nullptr && lpPeakToDesign != nullptr && hpFilter.isHighpass && ! lpFilter.isHighpass
+        && ButterworthFilter::canSweepTwo (hpFilter, lpFilter, frameRate, hpHz, lpHz, (std::uint32_t) chain.hpOrder,
+                                           (std::uint32_t) chain.lpOrder))
+    {
+        if (frameRate != angleRate)
+        {
+            angleRate = frameRate;
+            piOverRate = filter_support::pi / frameRate;
+            twoPiOverRate = 2.0 * filter_support::pi / frameRate;
+        }
+        const Pair cutoffs = ButterworthFilter::cutoffsOf (frameRate, hpHz, lpHz);
+        const Pair w0 = Pair::of (hp.frequency, lp.frequency) * twoPiOverRate;
+        Pair sn, cs, peakSn, peakCs;
+        fast::sinCosTwo (cutoffs * piOverRate, w0, sn, cs, peakSn, peakCs);
+        ButterworthFilter::sweepTwo (hpFilter, lpFilter, hpHz, lpHz, cutoffs, sn / cs);
+        ResonancePeak::designTwo (hpPeakToDesign, hpPeak, lpPeakToDesign, lpPeak, w0, peakSn, peakCs);
+        return;
+    }
+
+    ButterworthFilter::setupTwo (hpFilter, frameRate, hpHz, (std::uint32_t) chain.hpOrder, true, lpFilter, frameRate,
+                                 lpHz, (std::uint32_t) chain.lpOrder, false);
+    ResonancePeak::setupTwo (hpPeakToDesign, hpPeak, lpPeakToDesign, lpPeak);
 }
 } // namespace brantix

@@ -66,5 +66,10 @@ private:
     // The rates the offset blockers were last designed for (NaN: none yet).
     double bandBlockerRate = std::numeric_limits<double>::quiet_NaN();
     double ladderBlockerRate = std::numeric_limits<double>::quiet_NaN();
+
+    // pi and 2 pi over the rate the angles were last taken at.
+    double angleRate = std::numeric_limits<double>::quiet_NaN();
+    double piOverRate = 0.0;
+    double twoPiOverRate = 0.0;
 };
 } // namespace brantix

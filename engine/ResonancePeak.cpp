@@ -67,6 +67,13 @@ void ResonancePeak::setupTwo (ResonancePeak* first, const Design& a, ResonancePe
     const Pair w0 = Pair::of (da.frequency, db.frequency) * (Pair::both (2.0 * pi) / Pair::of (da.sampleRate, db.sampleRate));
     Pair sn, cs;
     fast::sinCos (w0, sn, cs);
+    designTwo (first, da, second, db, w0, sn, cs);
+}
+
+void ResonancePeak::designTwo (ResonancePeak* first, const Design& da, ResonancePeak* second, const Design& db,
+                               fast::Pair w0, fast::Pair sn, fast::Pair cs) noexcept
+{
+    using fast::Pair;
     const Pair alpha = sn * fast::sinh (Pair::of (halfLnTwo * da.bandwidth, halfLnTwo * db.bandwidth) * w0 / sn);
 
     // Both designs in the lanes, normalised by 1 / a0.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/FastMath.h"
 #include "engine/TwoLanes.h"
 
 namespace brantix
@@ -27,6 +28,15 @@ public:
     // Designs two peaks at once (either may be null): their sines, cosines
     // and hyperbolic sines are computed together.
     static void setupTwo (ResonancePeak* first, const Design& a, ResonancePeak* second, const Design& b) noexcept;
+
+    // The designs from their angles w0 = 2 pi frequency / rate and their
+    // sines and cosines (first lane: `first`, second lane: `second`; either
+    // may be null).
+    static void designTwo (ResonancePeak* first, const Design& a, ResonancePeak* second, const Design& b, fast::Pair w0,
+                           fast::Pair sn, fast::Pair cs) noexcept;
+
+    // The arguments equal those of the current design.
+    bool isCurrent (const Design& d) const noexcept;
 
     // Filters one frame in place; passes it unchanged before the first setup.
     void process (double& left, double& right) noexcept;
@@ -68,7 +78,6 @@ public:
     bool configured = false;
 
 private:
-    bool isCurrent (const Design& d) const noexcept;
     void remember (const Design& d) noexcept;
     void design (const Design& d, double cs, double alpha) noexcept;
     // Sets the gains from the coefficients; true when they are finite and stable.
