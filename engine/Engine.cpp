@@ -146,22 +146,19 @@ bool Engine::updateControls (bool all) noexcept
         glides.jumpToTargets();
     }
 
-    // Frequencies, 5 Hz .. 40 kHz.
-    const float hpHz = cutoffHz (glides.advance (Glides::hpFreq));
-    const float lpHz = cutoffHz (glides.advance (Glides::lpFreq));
-
     // The filters of the type in use. The ladder takes the raw resonance as
     // its drive; the resonance glides then stand still.
-    if (path.type() == FilterType::grungeLadder)
-    {
+    const bool ladders = path.type() == FilterType::grungeLadder;
+    glides.advance (! ladders);
+
+    // Frequencies, 5 Hz .. 40 kHz.
+    const float hpHz = cutoffHz (glides.current (Glides::hpFreq));
+    const float lpHz = cutoffHz (glides.current (Glides::lpFreq));
+
+    if (ladders)
         path.designLadders (controlRate, hpHz, lpHz, values.hpReso, values.lpReso);
-    }
     else
-    {
-        const float hpReso = glides.advance (Glides::hpReso);
-        const float lpReso = glides.advance (Glides::lpReso);
-        path.designButterworth (controlRate, hpHz, lpHz, hpReso, lpReso);
-    }
+        path.designButterworth (controlRate, hpHz, lpHz, glides.current (Glides::hpReso), glides.current (Glides::lpReso));
 
     if (displayWanted.load())
         publishDisplay();
