@@ -2,6 +2,7 @@
 
 #include "engine/TwoLanes.h"
 
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -27,6 +28,7 @@ struct Pair
 
     static Pair of (double first, double second) noexcept { return { _mm_set_pd (second, first) }; }
     static Pair both (double x) noexcept { return { _mm_set1_pd (x) }; }
+    static Pair load (const Lanes& x) noexcept { return { _mm_load_pd (&x.left) }; }
     double first() const noexcept { return _mm_cvtsd_f64 (v); }
     double second() const noexcept { return _mm_cvtsd_f64 (_mm_unpackhi_pd (v, v)); }
 
@@ -56,6 +58,7 @@ struct Pair
 
     static Pair of (double first, double second) noexcept { return { first, second }; }
     static Pair both (double x) noexcept { return { x, x }; }
+    static Pair load (const Lanes& x) noexcept { return { x.left, x.right }; }
     double first() const noexcept { return a; }
     double second() const noexcept { return b; }
 
@@ -91,38 +94,59 @@ inline double powerOfTwo (int k) noexcept
     return value;
 }
 
+// A table of constants, each in both lanes: a term loads it as it is,
+// without the broadcast a scalar constant costs.
+template <size_t N>
+using LaneTable = std::array<Lanes, N>;
+
+template <size_t N>
+constexpr LaneTable<N> lanesOf (const double (&c)[N]) noexcept
+{
+    LaneTable<N> out {};
+    for (size_t i = 0; i < N; ++i)
+        out[i] = Lanes { c[i], c[i] };
+    return out;
+}
+
 // c[0] + c[1] z + ... + c[N-1] z^(N-1) for N <= 10, by Estrin's scheme: the
 // terms are paired so that the chain of dependent operations is short.
 template <size_t N>
-inline Pair polynomial (Pair z, const double (&c)[N]) noexcept
+inline Pair polynomial (Pair z, const LaneTable<N>& c) noexcept
 {
     static_assert (N >= 2 && N <= 10);
-    const auto at = [&c] (size_t i) { return i < N ? c[i] : 0.0; };
+    // Hidden from the optimiser, which would otherwise load each constant as
+    // one double and broadcast it.
+    const Lanes* table = c.data();
+#if defined(__GNUC__)
+    asm ("" : "+r"(table));
+#endif
+    const auto k = [table] (size_t i) { return Pair::load (table[i]); };
+    // c[i] + z c[i + 1], or c[i] alone past the end.
+    const auto pairOf = [&] (size_t i) { return i + 1 < N ? k (i) + z * k (i + 1) : k (i); };
     const Pair z2 = z * z;
-    const Pair z4 = z2 * z2;
-    const Pair p01 = Pair::both (at (0)) + z * at (1);
-    const Pair p23 = Pair::both (at (2)) + z * at (3);
-    const Pair p03 = p01 + z2 * p23;
+    if constexpr (N <= 2)
+        return pairOf (0);
+    const Pair p03 = pairOf (0) + z2 * pairOf (2);
     if constexpr (N <= 4)
         return p03;
-    const Pair p45 = Pair::both (at (4)) + z * at (5);
-    const Pair p67 = Pair::both (at (6)) + z * at (7);
-    const Pair p07 = p03 + z4 * (p45 + z2 * p67);
+    const Pair z4 = z2 * z2;
+    if constexpr (N <= 6)
+        return p03 + z4 * pairOf (4);
+    const Pair p07 = p03 + z4 * (pairOf (4) + z2 * pairOf (6));
     if constexpr (N <= 8)
         return p07;
-    const Pair p89 = Pair::both (at (8)) + z * at (9);
-    return p07 + (z4 * z4) * p89;
+    return p07 + (z4 * z4) * pairOf (8);
 }
 
 // sin q and cos q for q in [0, pi/4] by their Taylor series to q^17 and
 // q^18: the first omitted terms stay below 1e-19.
 inline void sinCosQuarter (Pair q, Pair& s, Pair& c) noexcept
 {
-    static constexpr double sine[] { 1.0, -1.0 / 6.0, 1.0 / 120.0, -1.0 / 5040.0, 1.0 / 362880.0, -1.0 / 39916800.0,
-                                     1.0 / 6227020800.0, -1.0 / 1307674368000.0, 1.0 / 355687428096000.0 };
-    static constexpr double cosine[] { 1.0, -0.5, 1.0 / 24.0, -1.0 / 720.0, 1.0 / 40320.0, -1.0 / 3628800.0,
+    static constexpr auto sine = lanesOf<9> ({ 1.0, -1.0 / 6.0, 1.0 / 120.0, -1.0 / 5040.0, 1.0 / 362880.0, -1.0 / 39916800.0,
+                                     1.0 / 6227020800.0, -1.0 / 1307674368000.0, 1.0 / 355687428096000.0 });
+    static constexpr auto cosine = lanesOf<10> ({ 1.0, -0.5, 1.0 / 24.0, -1.0 / 720.0, 1.0 / 40320.0, -1.0 / 3628800.0,
                                        1.0 / 479001600.0, -1.0 / 87178291200.0, 1.0 / 20922789888000.0,
-                                       -1.0 / 6402373705728000.0 };
+                                       -1.0 / 6402373705728000.0 });
     const Pair q2 = q * q;
     s = q * polynomial (q2, sine);
     c = polynomial (q2, cosine);
@@ -141,12 +165,15 @@ inline void sinCos (Pair x, Pair& s, Pair& c) noexcept
         return;
     }
 
+    // Twice a product is the product added to itself: no constant to load.
     Pair s4, c4;
     detail::sinCosQuarter (0.25 * x, s4, c4);
-    const Pair s2 = 2.0 * (s4 * c4);
-    const Pair c2 = 1.0 - 2.0 * (s4 * s4);
-    s = 2.0 * (s2 * c2);
-    c = 1.0 - 2.0 * (s2 * s2);
+    const Pair sc4 = s4 * c4, ss4 = s4 * s4;
+    const Pair s2 = sc4 + sc4;
+    const Pair c2 = 1.0 - (ss4 + ss4);
+    const Pair sc2 = s2 * c2, ss2 = s2 * s2;
+    s = sc2 + sc2;
+    c = 1.0 - (ss2 + ss2);
 }
 
 // Sine and cosine of two pairs at once, x and y in [0, pi]: the same
@@ -163,12 +190,14 @@ inline void sinCosTwo (Pair x, Pair y, Pair& sx, Pair& cx, Pair& sy, Pair& cy) n
     Pair s4x, c4x, s4y, c4y;
     detail::sinCosQuarter (0.25 * x, s4x, c4x);
     detail::sinCosQuarter (0.25 * y, s4y, c4y);
-    const Pair s2x = 2.0 * (s4x * c4x), s2y = 2.0 * (s4y * c4y);
-    const Pair c2x = 1.0 - 2.0 * (s4x * s4x), c2y = 1.0 - 2.0 * (s4y * s4y);
-    sx = 2.0 * (s2x * c2x);
-    sy = 2.0 * (s2y * c2y);
-    cx = 1.0 - 2.0 * (s2x * s2x);
-    cy = 1.0 - 2.0 * (s2y * s2y);
+    const Pair sc4x = s4x * c4x, sc4y = s4y * c4y, ss4x = s4x * s4x, ss4y = s4y * s4y;
+    const Pair s2x = sc4x + sc4x, s2y = sc4y + sc4y;
+    const Pair c2x = 1.0 - (ss4x + ss4x), c2y = 1.0 - (ss4y + ss4y);
+    const Pair sc2x = s2x * c2x, sc2y = s2y * c2y, ss2x = s2x * s2x, ss2y = s2y * s2y;
+    sx = sc2x + sc2x;
+    sy = sc2y + sc2y;
+    cx = 1.0 - (ss2x + ss2x);
+    cy = 1.0 - (ss2y + ss2y);
 }
 
 // Tangent of x in [0, 0.499 pi], lane by lane: sine over cosine. Near the
@@ -191,18 +220,16 @@ inline Pair sinh (Pair x) noexcept
 {
     // x + x^3/3! + ... + x^21/21!: the first omitted term is below 5e-19 of
     // the result for |x| <= 1.5.
-    static constexpr double series[] { 1.0, 1.0 / 6.0, 1.0 / 120.0, 1.0 / 5040.0, 1.0 / 362880.0, 1.0 / 39916800.0,
-                                       1.0 / 6227020800.0, 1.0 / 1307674368000.0, 1.0 / 355687428096000.0,
-                                       1.0 / 121645100408832000.0, 1.0 / 51090942171709440000.0 };
     if (x.within (-1.5, 1.5))
     {
         const Pair x2 = x * x;
         const Pair x4 = x2 * x2;
         const Pair x8 = x4 * x4;
         const Pair x16 = x8 * x8;
-        static constexpr double low[] { series[0], series[1], series[2], series[3], series[4], series[5], series[6],
-                                        series[7] };
-        static constexpr double high[] { series[8], series[9], series[10] };
+        static constexpr auto low = detail::lanesOf<8> ({ 1.0, 1.0 / 6.0, 1.0 / 120.0, 1.0 / 5040.0, 1.0 / 362880.0,
+                                                          1.0 / 39916800.0, 1.0 / 6227020800.0, 1.0 / 1307674368000.0 });
+        static constexpr auto high = detail::lanesOf<3> ({ 1.0 / 355687428096000.0, 1.0 / 121645100408832000.0,
+                                                           1.0 / 51090942171709440000.0 });
         return x * (detail::polynomial (x2, low) + x16 * detail::polynomial (x2, high));
     }
 
@@ -216,10 +243,10 @@ inline Pair sinh (Pair x) noexcept
     const Pair k = Pair::of (k1, k2);
     const Pair r = (x - k * Pair::both (ln2High)) - k * Pair::both (ln2Low);
     // e^r = 1 + r + r^2/2 + ...: even and odd terms as polynomials in r^2.
-    static constexpr double even[] { 1.0, 1.0 / 2.0, 1.0 / 24.0, 1.0 / 720.0, 1.0 / 40320.0, 1.0 / 3628800.0,
-                                     1.0 / 479001600.0 };
-    static constexpr double odd[] { 1.0, 1.0 / 6.0, 1.0 / 120.0, 1.0 / 5040.0, 1.0 / 362880.0, 1.0 / 39916800.0,
-                                    1.0 / 6227020800.0 };
+    static constexpr auto even = detail::lanesOf<7> ({ 1.0, 1.0 / 2.0, 1.0 / 24.0, 1.0 / 720.0, 1.0 / 40320.0, 1.0 / 3628800.0,
+                                     1.0 / 479001600.0 });
+    static constexpr auto odd = detail::lanesOf<7> ({ 1.0, 1.0 / 6.0, 1.0 / 120.0, 1.0 / 5040.0, 1.0 / 362880.0, 1.0 / 39916800.0,
+                                    1.0 / 6227020800.0 });
     const Pair r2 = r * r;
     const Pair er = detail::polynomial (r2, even) + r * detail::polynomial (r2, odd);
     const Pair e = er * Pair::of (detail::powerOfTwo ((int) k1), detail::powerOfTwo ((int) k2));
@@ -230,8 +257,8 @@ inline Pair sinh (Pair x) noexcept
 // its Taylor series to x^13, whose first omitted term is below 7e-10.
 inline Pair limiterSin (Pair x) noexcept
 {
-    static constexpr double sine[] { 1.0, -1.0 / 6.0, 1.0 / 120.0, -1.0 / 5040.0, 1.0 / 362880.0, -1.0 / 39916800.0,
-                                     1.0 / 6227020800.0 };
+    static constexpr auto sine = detail::lanesOf<7> ({ 1.0, -1.0 / 6.0, 1.0 / 120.0, -1.0 / 5040.0, 1.0 / 362880.0, -1.0 / 39916800.0,
+                                     1.0 / 6227020800.0 });
     return x * detail::polynomial (x * x, sine);
 }
 } // namespace brantix::fast
