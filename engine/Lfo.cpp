@@ -26,7 +26,7 @@ Lfo::Lfo() : randomEngine (nondeterministicSeed()) {}
 
 float Lfo::rawOutput (float& smootherTarget, bool& setsTarget) const noexcept
 {
-    const float p = phase;
+    const float p = phases.lane[0];
     setsTarget = false;
 
     switch (shape)
@@ -41,7 +41,7 @@ float Lfo::rawOutput (float& smootherTarget, bool& setsTarget) const noexcept
             return p < 0.5f ? -1.0f : 1.0f;
         case LfoShape::randomTriangle:
         {
-            const float sum = lfoTriangle (phase2) + lfoTriangle (p) + lfoTriangle (phase3);
+            const float sum = lfoTriangle (phases.lane[1]) + lfoTriangle (p) + lfoTriangle (phases.lane[2]);
             return (float) ((double) sum * 0.333333333);
         }
         case LfoShape::brownian:
@@ -112,22 +112,22 @@ void Lfo::setRate (LfoShape newShape, float sampleRate, float rate) noexcept
     knownSampleRate = sampleRate;
     knownRate = rate;
 
-    shape = newShape;
     walkStep = 0.003f * rate;
 
     if (sampleRate > 0.0f && rate >= 0.0f)
     {
-        increment = rate / sampleRate;
+        increments.lane[0] = rate / sampleRate;
         // Both divisions at once; each lane is the plain division.
         const auto extra = fast::Pair::of ((double) rate * secondRatio, (double) rate * thirdRatio)
                          / fast::Pair::both ((double) sampleRate);
-        increment2 = (float) extra.first();
-        increment3 = (float) extra.second();
+        increments.lane[1] = (float) extra.first();
+        increments.lane[2] = (float) extra.second();
     }
     else
     {
-        increment = 0.0f;
+        increments.lane[0] = 0.0f;
     }
+    setShape (newShape);
 
     // The smoother's step depends on the rate alone; the ring moves an LFO's
     // rate at every update, the sample rate hardly ever.
@@ -142,30 +142,25 @@ void Lfo::lockToHost (bool phaseKnown, float hostPhase, float barIncrement) noex
 {
     if (phaseKnown)
     {
-        lockPhase = hostPhase;
+        phases.lane[lockLane] = hostPhase;
         hostLocked = true;
     }
-    increment = barIncrement;
-    increment2 = barIncrement * 0.5f;
-    increment3 = barIncrement * 2.0f;
+    increments.lane[0] = barIncrement;
+    increments.lane[1] = barIncrement * 0.5f;
+    increments.lane[2] = barIncrement * 2.0f;
+    refreshLockStep();
     rateKnown = false;
 }
 
 void Lfo::jumpTo (float target) noexcept
 {
-    lockPhase = target;
-    phase = target;
-    phase2 = target;
-    phase3 = target;
+    phases = { { target, target, target, target } };
     walkValue = 0.0f;
 }
 
 void Lfo::resetPhases() noexcept
 {
-    lockPhase = 0.0f;
-    phase = 0.0f;
-    phase2 = 0.0f;
-    phase3 = 0.0f;
+    phases = {};
     walkValue = 0.0f;
 }
 } // namespace brantix

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/Modes.h"
+#include "engine/PhaseLanes.h"
 #include "engine/SlewValue.h"
 
 #include <cmath>
@@ -39,9 +40,9 @@ public:
 
         // Phases this small keep every shape finite (the sharpest raises
         // 1 - phase to the sixth power); NaN and infinities fail the test.
-        const float phases = std::abs (phase) + std::abs (phase2) + std::abs (phase3);
+        const float sum = std::abs (phases.lane[0]) + std::abs (phases.lane[1]) + std::abs (phases.lane[2]);
         const float power = curvePower;
-        return phases <= 1.0e6f && power == power;
+        return sum <= 1.0e6f && power == power;
     }
 
     // Everything getOutput() reads: while none of it changed (bit for bit),
@@ -56,12 +57,29 @@ public:
 
     OutputInputs outputInputs() const noexcept
     {
-        return { phase, phase2, phase3, walkValue, outputSmoother.current, curvePower, shape };
+        return { phases.lane[0], phases.lane[1], phases.lane[2], walkValue, outputSmoother.current, curvePower, shape };
     }
 
     // One control update's step: the output smoother, the phases, the random
     // walk and, for the host-locked shapes, the glide toward the host's phase.
     void advance() noexcept;
+
+    // advance() for an LFO that only turns: no random walk, no host glide,
+    // its smoother at rest. The caller knows (see `turnsPlainly`).
+    void advancePhases() noexcept { phases.advanceAndWrap (increments); }
+
+    // True when advance() would only move the phases, and the phases, kept
+    // in [0, 1) by increments in [0, 0.5], keep every output finite.
+    bool turnsPlainly() const noexcept
+    {
+        const bool smootherAtRest = ! (outputSmoother.current < outputSmoother.target)
+                                 && ! (outputSmoother.current > outputSmoother.target);
+        const bool stepsInRange = PhaseLanes::inCycle (increments.lane[0] * 2.0f)
+                               && PhaseLanes::inCycle (increments.lane[1] * 2.0f)
+                               && PhaseLanes::inCycle (increments.lane[2] * 2.0f);
+        return smootherAtRest && stepsInRange && phases.firstThreeInCycle() && shape != LfoShape::brownian
+            && ! isHostGliding();
+    }
 
     // Stores the shape and derives the per-frame increments from the rate
     // (cycles per second) at the given frame rate.
@@ -83,7 +101,7 @@ public:
 
     bool rateIsKnown() const noexcept { return rateKnown; }
     LfoShape currentShape() const noexcept { return shape; }
-    float currentPhase() const noexcept { return phase; }
+    float currentPhase() const noexcept { return phases.lane[0]; }
 
     // Reproducible random walks for tests.
     void seed (std::uint32_t value) { randomEngine.seed (value); }
@@ -92,13 +110,12 @@ private:
     friend struct EngineProbe;
 
     LfoShape shape = LfoShape::triangle;
-    float lockPhase = 0.0f;
-    float phase = 0.0f;
-    float phase2 = 0.0f;
-    float phase3 = 0.0f;
-    float increment = 0.0f;
-    float increment2 = 0.0f;
-    float increment3 = 0.0f;
+
+    // Lanes: the waveform's phase, the two extra phases of "Random tri", and
+    // the host lock's phase (which the Brownian shape moves along).
+    static constexpr int lockLane = 3;
+    PhaseLanes phases;
+    PhaseLanes increments;
     float walkValue = 0.0f;
     float walkStep = 0.01f;
     float curvePower = 1.0f;
@@ -117,8 +134,18 @@ private:
     // The sample rate the smoother's step was derived from (NaN: none yet).
     float stepSampleRate = std::nanf ("");
 
-    // A phase that passed the end of the cycle, back by one cycle.
-    static float wrapped (float value) noexcept { return value >= 1.0f ? value - 1.0f : value; }
+    // The Brownian shape moves the lock phase with the waveform's phase.
+    void setShape (LfoShape newShape) noexcept
+    {
+        shape = newShape;
+        refreshLockStep();
+    }
+    void refreshLockStep() noexcept { increments.lane[lockLane] = shape == LfoShape::brownian ? increments.lane[0] : 0.0f; }
+
+    bool isHostGliding() const noexcept
+    {
+        return hostLocked && (shape == LfoShape::barLocked || shape == LfoShape::barLockedFractal);
+    }
 
     // v limited to -1..1; NaN stays NaN.
     static double limited (double v) noexcept { return v < -1.0 ? -1.0 : (1.0 < v ? 1.0 : v); }
@@ -133,44 +160,43 @@ inline void Lfo::advance() noexcept
 {
     outputSmoother.advance();
 
-    // The phases are worked on in locals and stored once.
-    const float step = increment;
-    float p = phase + step;
-    float p2 = phase2 + increment2;
-    float p3 = phase3 + increment3;
-    float lock = lockPhase;
+    // All four phases at once; the lock lane's increment is the waveform's
+    // for the Brownian shape and 0 otherwise.
+    PhaseLanes p = phases;
+    p.add (increments);
 
     if (shape == LfoShape::brownian)
     {
         const double x = walkDistribution (randomEngine);
         walkValue = (float) limited ((double) walkValue + (double) walkStep * x);
-        lock += step;
     }
 
     // Host-locked shapes glide toward the host's phase, the short way round.
-    if (hostLocked && (shape == LfoShape::barLocked || shape == LfoShape::barLockedFractal))
+    if (isHostGliding())
     {
-        float distance = std::abs (lock - p);
+        const float step = increments.lane[0];
+        const float lock = p.lane[lockLane];
+        float q = p.lane[0];
+        float distance = std::abs (lock - q);
         if (distance >= 0.5f)
             distance = -distance;
-        if (p < lock)
+        if (q < lock)
         {
-            p += distance * step;
-            if (p > lock)
-                p = lock;
+            q += distance * step;
+            if (q > lock)
+                q = lock;
         }
-        else if (p > lock)
+        else if (q > lock)
         {
-            p -= distance * step;
-            if (p < lock)
-                p = lock;
+            q -= distance * step;
+            if (q < lock)
+                q = lock;
         }
+        p.lane[0] = q;
     }
 
-    phase = wrapped (p);
-    phase2 = wrapped (p2);
-    phase3 = wrapped (p3);
-    lockPhase = wrapped (lock);
+    p.wrap();
+    phases = p;
 }
 
 // -1 at 0, +1 at 0.5, -1 at 1.

@@ -33,15 +33,21 @@ inline bool isBarLocked (LfoShape shape) noexcept
 {
     return shape == LfoShape::barLocked || shape == LfoShape::barLockedFractal;
 }
+
+constexpr std::uint32_t allLfos = (1u << numLfos) - 1u;
 } // namespace
 
 void LfoBank::configure (const std::array<EngineParameters::Lfo, numLfos>& values) noexcept
 {
     anySteered = false;
+    tempoLfos = 0;
+    std::uint32_t unchanged = 0;  // bit k: LFO k's shape, speed and curve as they were
     for (size_t i = 0; i < (size_t) numLfos; ++i)
     {
         const auto& v = values[i];
         auto& s = settings[i];
+        if (v.shape == s.shape && v.speed == s.speed && v.curve == s.curve)
+            unchanged |= 1u << i;
         s.sync = v.sync;
         s.shape = v.shape;
         s.speed = v.speed;
@@ -65,6 +71,8 @@ void LfoBank::configure (const std::array<EngineParameters::Lfo, numLfos>& value
         // "Wobbly", "Drunk" and "Tempo" steer the rate at every update; only
         // the first two wobble.
         anySteered = anySteered || steersRate (s.sync);
+        if (s.sync == SyncType::tempo)
+            tempoLfos |= 1u << i;
         if (! isWobbling (s.sync))
         {
             wobbles[i].increment = 0.0f;
@@ -84,14 +92,20 @@ void LfoBank::configure (const std::array<EngineParameters::Lfo, numLfos>& value
         auto& s = settings[i];
         const auto& previous = settings[(i + (size_t) numLfos - 1) % (size_t) numLfos];
         s.quiet = s.depthsZero && ! steersRate (s.sync) && ! previous.ringActive;
+        if (! s.quiet)
+            unchanged &= ~(1u << i);
     }
+
+    // An LFO that stays quiet with the same shape, speed and curve still
+    // only turns; the others show it again in the next pass.
+    plainlyTurning &= unchanged;
 }
 
 void LfoBank::followTransport (bool noPosition, bool playsFromStart) noexcept
 {
-    for (size_t k = 0; k < lfos.size(); ++k)
-        if (settings[k].sync == SyncType::tempo ? noPosition : playsFromStart)
-            lfos[k].resetPhases();
+    const std::uint32_t which = (noPosition ? tempoLfos : 0u) | (playsFromStart ? allLfos & ~tempoLfos : 0u);
+    if (which != 0)
+        restart (which);
 }
 
 void LfoBank::restart (std::uint32_t which) noexcept
@@ -169,7 +183,23 @@ void LfoBank::prePass (const LfoClock& clock) noexcept
 
 bool LfoBank::run (float (&sums)[4], const LfoClock& clock) noexcept
 {
+    // Every LFO quiet and only turning: nothing but their phases moves.
+    if (plainlyTurning == allLfos && (float) clock.frameRate == plainFrameRate)
+    {
+        for (auto& lfo : lfos)
+            lfo.advancePhases();
+        lastOutputKnown = false;
+        return false;
+    }
+    return runEach (sums, clock);
+}
+
+bool LfoBank::runEach (float (&sums)[4], const LfoClock& clock) noexcept
+{
     const auto sampleRate = (float) clock.frameRate;
+    if (! (sampleRate == plainFrameRate))
+        plainlyTurning = 0;
+
     bool active = false;
 
     // This pass's output of the previous LFO and the shape it had then: its
@@ -184,6 +214,16 @@ bool LfoBank::run (float (&sums)[4], const LfoClock& clock) noexcept
         const auto i = (size_t) k;
         auto& lfo = lfos[i];
         const auto& s = settings[i];
+
+        // A quiet LFO that only turns: the step below, its phases alone.
+        if (((plainlyTurning >> k) & 1u) != 0)
+        {
+            lfo.advancePhases();
+            previousKnown = false;
+            if (k == numLfos - 1)
+                lastOutputKnown = false;
+            continue;
+        }
 
         // A quiet LFO's wobble increment is 0 and its phase below 1 (or NaN):
         // the step would leave it as it is.
@@ -201,6 +241,11 @@ bool LfoBank::run (float (&sums)[4], const LfoClock& clock) noexcept
         // set-up is current: nothing below would change anything.
         if (s.quiet && lfo.outputIsSkippable() && isSetupCurrent (i, sampleRate, 1.0f, 0.0f))
         {
+            if (lfo.turnsPlainly())
+            {
+                plainlyTurning |= 1u << k;
+                plainFrameRate = sampleRate;
+            }
             previousKnown = false;
             if (k == numLfos - 1)
                 lastOutputKnown = false;
@@ -313,6 +358,7 @@ void LfoBank::lockToHost (float sampleRate, float multiplier, const LfoClock& cl
 {
     if (! clock.hostAvailable)
         return;
+    plainlyTurning = 0;
 
     const double bar = (double) clock.numerator / (double) clock.denominator;
 

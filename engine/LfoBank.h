@@ -101,6 +101,9 @@ private:
         float amount = 0.0f;
     };
 
+    // run() one LFO after the other, for all but the quietest banks.
+    bool runEach (float (&sums)[4], const LfoClock& clock) noexcept;
+
     bool isSetupCurrent (size_t i, float sampleRate, float factor, float tempoRate) const noexcept;
     void setup (size_t i, float sampleRate, float factor, float tempoRate, const LfoClock& clock) noexcept;
     void lockToHost (float sampleRate, float multiplier, const LfoClock& clock) noexcept;
@@ -110,6 +113,14 @@ private:
     std::array<Cache, numLfos> caches {};
     std::array<Wobble, numLfos> wobbles {};
     bool anySteered = false;  // a sync that works at every update: "Wobbly", "Drunk", "Tempo"
+    std::uint32_t tempoLfos = 0;  // bit k: LFO k follows the tempo
+
+    // Bit k: LFO k is quiet, its set-up current and it only turns (see
+    // Lfo::turnsPlainly), so that a pass only advances its phases. Set by a
+    // pass that found it so; cleared when the settings are read, the frame
+    // rate changes or the host lock writes the increments.
+    std::uint32_t plainlyTurning = 0;
+    float plainFrameRate = 0.0f;
 
     // The last LFO's output in the last pass and what it was computed from:
     // the ring into the first LFO reuses it while nothing changed.

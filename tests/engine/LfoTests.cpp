@@ -1,10 +1,12 @@
 // The LFO record on its own: waveforms, curve, rates.
 
 #include "engine/Lfo.h"
+#include "engine/LfoBank.h"
 #include "tests/support/EngineProbe.h"
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 
 namespace
@@ -116,4 +118,100 @@ TEST (Lfo, LookingAtASmoothedShapeLeavesItAlone)
     }
 }
 
+} // namespace
+
+// A quiet bank settles into only turning its phases; whatever would give a
+// quiet LFO new increments must still reach it: the same increments as a
+// bank that saw the change from the start.
+namespace
+{
+using brantix::LfoBank;
+using brantix::LfoClock;
+using Settings = std::array<brantix::EngineParameters::Lfo, brantix::numLfos>;
+
+struct QuietChange
+{
+    const char* what;
+    void (*apply) (Settings&, LfoClock&);
+};
+
+class QuietBank : public ::testing::TestWithParam<QuietChange> {};
+
+LfoClock hostClock()
+{
+    LfoClock clock;
+    clock.frameRate = 48000.0;
+    clock.hostAvailable = true;
+    clock.tempo = 120.0;
+    clock.position = 3.0;
+    return clock;
+}
+
+void pass (LfoBank& bank, const LfoClock& clock)
+{
+    float sums[4] {};
+    bank.prePass (clock);
+    bank.run (sums, clock);
+}
+
+TEST_P (QuietBank, AChangeReachesLfosThatOnlyTurn)
+{
+    Settings settings {};
+    LfoClock clock = hostClock();
+    LfoBank bank;
+    bank.configure (settings);
+    for (int n = 0; n < 8; ++n)
+        pass (bank, clock);
+    const float secondBefore = EngineProbe::increment (bank.lfo (1));
+
+    GetParam().apply (settings, clock);
+    bank.configure (settings);
+    pass (bank, clock);
+
+    // The ring's effect depends on the first LFO's phase: it must move the
+    // second LFO's rate at once.
+    if (settings[0].toNextLfo != 0.0f)
+    {
+        EXPECT_NE (EngineProbe::increment (bank.lfo (1)), secondBefore);
+        return;
+    }
+
+    LfoBank fresh;
+    fresh.configure (settings);
+    pass (fresh, clock);
+    for (int k = 0; k < brantix::numLfos; ++k)
+    {
+        EXPECT_EQ (EngineProbe::increment (bank.lfo (k)), EngineProbe::increment (fresh.lfo (k))) << GetParam().what << ", LFO " << k;
+        EXPECT_EQ (EngineProbe::increment2 (bank.lfo (k)), EngineProbe::increment2 (fresh.lfo (k))) << GetParam().what;
+        EXPECT_EQ (bank.lfo (k).currentShape(), fresh.lfo (k).currentShape()) << GetParam().what;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P (Table, QuietBank,
+                          ::testing::Values (QuietChange { "frame rate", [] (Settings&, LfoClock& c) { c.frameRate = 96000.0; } },
+                                             QuietChange { "speed", [] (Settings& s, LfoClock&) { s[2].speed = 0.8f; } },
+                                             QuietChange { "shape", [] (Settings& s, LfoClock&) { s[3].shape = Shape::saw; } },
+                                             QuietChange { "bar lock", [] (Settings& s, LfoClock&) { s[4].shape = Shape::barLocked; } },
+                                             QuietChange { "ring", [] (Settings& s, LfoClock&) { s[0].toNextLfo = 1.0f; } }));
+
+TEST (QuietBank, TurnsAsOneLfoAloneTurns)
+{
+    // Phases of a quiet bank after many passes: each step the plain float sum.
+    Settings settings {};
+    settings[1].speed = 0.9f;
+    LfoBank bank;
+    bank.configure (settings);
+    const LfoClock clock = hostClock();
+    pass (bank, clock);
+    const float step = EngineProbe::increment (bank.lfo (1));
+    float phase = bank.lfo (1).currentPhase();
+    for (int n = 0; n < 20000; ++n)
+    {
+        pass (bank, clock);
+        phase += step;
+        phase = phase >= 1.0f ? phase - 1.0f : phase;
+    }
+    EXPECT_EQ (bank.lfo (1).currentPhase(), phase);
+    EXPECT_GT (step, 0.0f);
+}
 } // namespace

@@ -40,15 +40,15 @@ struct EngineProbe
     // An oscillator's inner state, for tests of one LFO on its own.
     static void setPhases (Lfo& lfo, float phase, float phase2, float phase3) noexcept
     {
-        lfo.phase = phase;
-        lfo.phase2 = phase2;
-        lfo.phase3 = phase3;
+        lfo.phases.lane[0] = phase;
+        lfo.phases.lane[1] = phase2;
+        lfo.phases.lane[2] = phase3;
     }
-    static void setShape (Lfo& lfo, LfoShape shape) noexcept { lfo.shape = shape; }
+    static void setShape (Lfo& lfo, LfoShape shape) noexcept { lfo.setShape (shape); }
     static void setWalk (Lfo& lfo, float walk) noexcept { lfo.walkValue = walk; }
     static SlewValue& smoother (Lfo& lfo) noexcept { return lfo.outputSmoother; }
-    static float increment (const Lfo& lfo) noexcept { return lfo.increment; }
-    static float increment2 (const Lfo& lfo) noexcept { return lfo.increment2; }
+    static float increment (const Lfo& lfo) noexcept { return lfo.increments.lane[0]; }
+    static float increment2 (const Lfo& lfo) noexcept { return lfo.increments.lane[1]; }
     static float walk (const Lfo& lfo) noexcept { return lfo.walkValue; }
     static float walkStep (const Lfo& lfo) noexcept { return lfo.walkStep; }
 };
