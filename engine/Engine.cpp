@@ -133,7 +133,16 @@ bool Engine::updateControls (bool all) noexcept
     if (steps.activePattern() != shownSteps.load())
         shownSteps = steps.activePattern();
     bool modulationActive = steps.anyUsed();
-    float sums[4] { stepSums.hp, stepSums.lp, 0.0f, 0.0f };
+    // Stored whole: the glides read the four sums as one vector, and a vector
+    // read of smaller stores waits for them to reach the cache.
+    alignas (16) float sums[4];
+#if BZF_GLIDE_LANES
+    _mm_store_ps (sums, _mm_setr_ps (stepSums.hp, stepSums.lp, 0.0f, 0.0f));
+#else
+    sums[0] = stepSums.hp;
+    sums[1] = stepSums.lp;
+    sums[2] = sums[3] = 0.0f;
+#endif
     if (lfos.run (sums, clock))
         modulationActive = true;
 
