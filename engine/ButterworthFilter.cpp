@@ -67,38 +67,61 @@ void ButterworthFilter::finishTwo (ButterworthFilter& first, ButterworthFilter& 
                                    bool both) noexcept
 {
     using fast::Pair;
-    const auto setGains = [] (ButterworthFilter& f, double gain)
+    setGains (first, second, g, both);
+
+    // Section i of both filters in the two lanes: the damping, the
+    // normaliser and the gains derived from it. Sections only one of them
+    // has are computed in both lanes and stored in one.
+    const Pair gg = g * g;
+    const Pair twoG = g + g;
+    forEachSection (first, second, both, [&] (Pair twoR)
+    {
+        const Pair n = 1.0 / ((1.0 + twoR * g) + gg);
+        const Pair gains = twoG * n;
+        const Pair cross = gains * g;
+        return SectionGains { twoR + g, n, gains, cross, 0.5 * cross };
+    });
+    finishFirstOrders (first, second, both);
+}
+
+void ButterworthFilter::finishTwoFromAngle (ButterworthFilter& first, ButterworthFilter& second, fast::Pair sine,
+                                            fast::Pair cosine) noexcept
+{
+    using fast::Pair;
+    const Pair g = sine / cosine;
+    setGains (first, second, g, true);
+
+    // With g = s / c and s^2 + c^2 = 1, 1 + 2Rg + g^2 = (1 + 2Rsc) / c^2:
+    // every gain of a section comes from one division that does not wait for g.
+    const Pair sc = sine * cosine;
+    const Pair cc = cosine * cosine;
+    const Pair ss = sine * sine;
+    const Pair twoSc = sc + sc;
+    const Pair twoSs = ss + ss;
+    forEachSection (first, second, true, [&] (Pair twoR)
+    {
+        const Pair inverse = 1.0 / (1.0 + twoR * sc);
+        return SectionGains { twoR + g, cc * inverse, twoSc * inverse, twoSs * inverse, ss * inverse };
+    });
+    finishFirstOrders (first, second, true);
+}
+
+void ButterworthFilter::setGains (ButterworthFilter& first, ButterworthFilter& second, fast::Pair g, bool both) noexcept
+{
+    const auto set = [] (ButterworthFilter& f, double gain)
     {
         f.k = gain;
         f.integratorGain = { gain, gain };
         f.doubleGain = { 2.0 * gain, 2.0 * gain };
     };
-    setGains (first, g.first());
+    set (first, g.first());
     if (both)
-        setGains (second, g.second());
+        set (second, g.second());
+}
 
-    // Section i of both filters in the two lanes: the damping, the
-    // normaliser and the gains derived from it. Sections only one of them
-    // has are computed in both lanes and stored in one.
-    const std::uint32_t common = both ? std::min (first.sections, second.sections) : first.sections;
-    const std::uint32_t count = both ? std::max (first.sections, second.sections) : first.sections;
-    const Pair gg = g * g;
-    const Pair twoG = 2.0 * g;
-    for (std::uint32_t i = 0; i < count; ++i)
-    {
-        const Pair twoR = 2.0 * Pair::of (first.sectionSines[i], second.sectionSines[i]);
-        const Pair n = 1.0 / ((1.0 + twoR * g) + gg);
-        const Pair d = twoR + g;
-        const Pair gains = twoG * n;
-        const Pair cross = gains * g;
-        const Pair low = 0.5 * cross;
-        if (i < common || i < first.sections)
-            first.setSection (i, d.lanes (true), n.lanes (true), gains.lanes (true), cross.lanes (true), low.lanes (true));
-        if (both && (i < common || i < second.sections))
-            second.setSection (i, d.lanes (false), n.lanes (false), gains.lanes (false), cross.lanes (false),
-                               low.lanes (false));
-    }
-
+void ButterworthFilter::finishFirstOrders (ButterworthFilter& first, ButterworthFilter& second, bool both) noexcept
+{
+    using fast::Pair;
     // The first-order sections take the requested frequency, not prewarped
     // and not limited: the pole stays inside the unit circle for every
     // positive frequency.
@@ -140,7 +163,9 @@ void ButterworthFilter::setupTwo (ButterworthFilter& first, double firstRate, do
         && canSweepTwo (first, second, firstRate, firstFrequency, secondFrequency, firstOrder, secondOrder))
     {
         const Pair cutoffs = cutoffsOf (firstRate, firstFrequency, secondFrequency);
-        sweepTwo (first, second, firstFrequency, secondFrequency, cutoffs, fast::tan (cutoffs * (pi / firstRate)));
+        Pair sine, cosine;
+        fast::sinCos (cutoffs * (pi / firstRate), sine, cosine);
+        sweepTwo (first, second, firstFrequency, secondFrequency, cutoffs, sine, cosine);
         return;
     }
 

@@ -3,6 +3,7 @@
 #include "engine/FastMath.h"
 #include "engine/TwoLanes.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 
@@ -53,13 +54,13 @@ public:
         return fast::Pair::min (fast::Pair::of (firstFrequency, secondFrequency), fast::Pair::both (maxCutoffRatio * sampleRate));
     }
     static void sweepTwo (ButterworthFilter& first, ButterworthFilter& second, double firstFrequency,
-                          double secondFrequency, fast::Pair cutoffs, fast::Pair g) noexcept
+                          double secondFrequency, fast::Pair cutoffs, fast::Pair sine, fast::Pair cosine) noexcept
     {
         first.designFrequency = firstFrequency;
         second.designFrequency = secondFrequency;
         first.cutoff = cutoffs.first();
         second.cutoff = cutoffs.second();
-        finishTwo (first, second, g, true);
+        finishTwoFromAngle (first, second, sine, cosine);
     }
 
     // Keeps tan well away from its pole at half the rate (a float constant).
@@ -153,6 +154,36 @@ private:
     // (the second only when `both`).
     void finish (double g) noexcept;
     static void finishTwo (ButterworthFilter& first, ButterworthFilter& second, fast::Pair g, bool both) noexcept;
+    // The same from the sine and cosine of both angles pi cutoff / rate.
+    static void finishTwoFromAngle (ButterworthFilter& first, ButterworthFilter& second, fast::Pair sine,
+                                    fast::Pair cosine) noexcept;
+    static void setGains (ButterworthFilter& first, ButterworthFilter& second, fast::Pair g, bool both) noexcept;
+    static void finishFirstOrders (ButterworthFilter& first, ButterworthFilter& second, bool both) noexcept;
+
+    // One section's gains in the two lanes.
+    struct SectionGains
+    {
+        fast::Pair damping, normaliser, state, cross, low;
+    };
+
+    // Stores the gains `gainsOf (2R)` returns for every section of both
+    // filters (of the first alone unless `both`).
+    template <typename GainsOf>
+    static void forEachSection (ButterworthFilter& first, ButterworthFilter& second, bool both, GainsOf&& gainsOf) noexcept
+    {
+        const std::uint32_t count = both ? std::max (first.sections, second.sections) : first.sections;
+        for (std::uint32_t i = 0; i < count; ++i)
+        {
+            const auto r = fast::Pair::of (first.sectionSines[i], second.sectionSines[i]);
+            const SectionGains g = gainsOf (r + r);
+            if (i < first.sections)
+                first.setSection (i, g.damping.lanes (true), g.normaliser.lanes (true), g.state.lanes (true),
+                                  g.cross.lanes (true), g.low.lanes (true));
+            if (both && i < second.sections)
+                second.setSection (i, g.damping.lanes (false), g.normaliser.lanes (false), g.state.lanes (false),
+                                   g.cross.lanes (false), g.low.lanes (false));
+        }
+    }
 
     // A design exists for this rate, order and type: only the frequency may change.
     bool hasStructure (double sampleRate, std::uint32_t order, bool highpass) const noexcept

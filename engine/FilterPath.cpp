@@ -135,7 +135,7 @@ void FilterPath::designButterworth (double frameRate, float hpHz, float lpHz, fl
         const Pair w0 = Pair::of (hp.frequency, lp.frequency) * twoPiOverRate;
         Pair sn, cs, peakSn, peakCs;
         fast::sinCosTwo (cutoffs * piOverRate, w0, sn, cs, peakSn, peakCs);
-        ButterworthFilter::sweepTwo (hpFilter, lpFilter, hpHz, lpHz, cutoffs, sn / cs);
+        ButterworthFilter::sweepTwo (hpFilter, lpFilter, hpHz, lpHz, cutoffs, sn, cs);
         ResonancePeak::designTwo (hpPeakToDesign, hpPeak, lpPeakToDesign, lpPeak, w0, peakSn, peakCs);
         return;
     }
