@@ -12,7 +12,7 @@
 // at a time, by polynomials whose error is bounded far below what the output
 // can show (the bounds are checked by tests/engine/FastMathTests.cpp against
 // the maths library):
-//   sinCos     x in [0, pi]:       absolute error below 2e-15 (sine and cosine)
+//   sinCos     x in [0, pi]:       absolute error below 5e-16 (sine and cosine)
 //   tan        x in [0, 0.499 pi]: relative error below 1e-12
 //   sinh       x in [-30, 30]:     relative error below 1e-14
 //   limiterSin x in [-pi/2, pi/2]: absolute error below 1e-9
@@ -138,23 +138,68 @@ inline Pair polynomial (Pair z, const LaneTable<N>& c) noexcept
     return p07 + (z4 * z4) * pairOf (8);
 }
 
-// sin q and cos q for q in [0, pi/4] by their Taylor series to q^17 and
-// q^18: the first omitted terms stay below 1e-19.
-inline void sinCosQuarter (Pair q, Pair& s, Pair& c) noexcept
+// sin and cos of k pi / 256 for k = 0 .. 256, each entry {sine, cosine}.
+struct SinCosTable
 {
-    static constexpr auto sine = lanesOf<9> ({ 1.0, -1.0 / 6.0, 1.0 / 120.0, -1.0 / 5040.0, 1.0 / 362880.0, -1.0 / 39916800.0,
-                                     1.0 / 6227020800.0, -1.0 / 1307674368000.0, 1.0 / 355687428096000.0 });
-    static constexpr auto cosine = lanesOf<10> ({ 1.0, -0.5, 1.0 / 24.0, -1.0 / 720.0, 1.0 / 40320.0, -1.0 / 3628800.0,
-                                       1.0 / 479001600.0, -1.0 / 87178291200.0, 1.0 / 20922789888000.0,
-                                       -1.0 / 6402373705728000.0 });
-    const Pair q2 = q * q;
-    s = q * polynomial (q2, sine);
-    c = polynomial (q2, cosine);
+    static constexpr int steps = 256;
+    alignas (16) double entries[steps + 1][2];
+
+    SinCosTable() noexcept
+    {
+        for (int k = 0; k <= steps; ++k)
+        {
+            entries[k][0] = std::sin (pi * k / steps);
+            entries[k][1] = std::cos (pi * k / steps);
+        }
+    }
+};
+
+// Filled when the program or module loads, never on the audio thread.
+inline const SinCosTable sinCosTable;
+
+// sin r and cos r for |r| <= pi / 512 by their Taylor series to r^5 and r^6:
+// the first omitted terms stay below 1e-19 and 1e-21.
+inline void sinCosSmall (Pair r, Pair& s, Pair& c) noexcept
+{
+    static constexpr auto sine = lanesOf<3> ({ 1.0, -1.0 / 6.0, 1.0 / 120.0 });
+    static constexpr auto cosine = lanesOf<4> ({ 1.0, -0.5, 1.0 / 24.0, -1.0 / 720.0 });
+    const Pair r2 = r * r;
+    s = r * polynomial (r2, sine);
+    c = polynomial (r2, cosine);
+}
+
+// Sine and cosine of x in [0, pi], both lanes inside the range: x = k pi / 256
+// + r with |r| <= pi / 512, the table's entry for k turned by the series' r.
+// The result is within 3e-16 of the exact values.
+inline void sinCosInRange (Pair x, Pair& s, Pair& c) noexcept
+{
+    static constexpr auto constants = lanesOf<4> ({ SinCosTable::steps / pi, 6755399441055744.0,
+                                                    0.012271846303065104, 2.002612618433218e-14 });
+    // Adding and taking away 1.5 * 2^52 rounds to a whole number; k pi / 256
+    // in two parts, the first exact for every k, so r keeps its digits.
+    const Pair shifter = Pair::load (constants[1]);
+    const Pair k = (x * Pair::load (constants[0]) + shifter) - shifter;
+    const Pair r = (x - k * Pair::load (constants[2])) - k * Pair::load (constants[3]);
+    Pair sr, cr;
+    sinCosSmall (r, sr, cr);
+#if BZF_TWO_LANES
+    const __m128i index = _mm_cvtpd_epi32 (k.v);
+    const auto* first = sinCosTable.entries[_mm_cvtsi128_si32 (index)];
+    const auto* second = sinCosTable.entries[_mm_cvtsi128_si32 (_mm_shuffle_epi32 (index, 1))];
+    const __m128d a = _mm_load_pd (first), b = _mm_load_pd (second);
+    const Pair sk { _mm_unpacklo_pd (a, b) }, ck { _mm_unpackhi_pd (a, b) };
+#else
+    const auto* first = sinCosTable.entries[(int) k.first()];
+    const auto* second = sinCosTable.entries[(int) k.second()];
+    const Pair sk = Pair::of (first[0], second[0]), ck = Pair::of (first[1], second[1]);
+#endif
+    s = sk * cr + ck * sr;
+    c = ck * cr - sk * sr;
 }
 } // namespace detail
 
-// Sine and cosine of x in [0, pi], lane by lane: the quarter angle's series,
-// then the double angle twice. Other arguments go to the maths library.
+// Sine and cosine of x in [0, pi], lane by lane, by a table and a short
+// series. Other arguments go to the maths library.
 inline void sinCos (Pair x, Pair& s, Pair& c) noexcept
 {
     if (! x.within (0.0, detail::pi))
@@ -164,16 +209,7 @@ inline void sinCos (Pair x, Pair& s, Pair& c) noexcept
         c = Pair::of (std::cos (a), std::cos (b));
         return;
     }
-
-    // Twice a product is the product added to itself: no constant to load.
-    Pair s4, c4;
-    detail::sinCosQuarter (0.25 * x, s4, c4);
-    const Pair sc4 = s4 * c4, ss4 = s4 * s4;
-    const Pair s2 = sc4 + sc4;
-    const Pair c2 = 1.0 - (ss4 + ss4);
-    const Pair sc2 = s2 * c2, ss2 = s2 * s2;
-    s = sc2 + sc2;
-    c = 1.0 - (ss2 + ss2);
+    detail::sinCosInRange (x, s, c);
 }
 
 // Sine and cosine of two pairs at once, x and y in [0, pi]: the same
@@ -187,17 +223,8 @@ inline void sinCosTwo (Pair x, Pair y, Pair& sx, Pair& cx, Pair& sy, Pair& cy) n
         sinCos (y, sy, cy);
         return;
     }
-    Pair s4x, c4x, s4y, c4y;
-    detail::sinCosQuarter (0.25 * x, s4x, c4x);
-    detail::sinCosQuarter (0.25 * y, s4y, c4y);
-    const Pair sc4x = s4x * c4x, sc4y = s4y * c4y, ss4x = s4x * s4x, ss4y = s4y * s4y;
-    const Pair s2x = sc4x + sc4x, s2y = sc4y + sc4y;
-    const Pair c2x = 1.0 - (ss4x + ss4x), c2y = 1.0 - (ss4y + ss4y);
-    const Pair sc2x = s2x * c2x, sc2y = s2y * c2y, ss2x = s2x * s2x, ss2y = s2y * s2y;
-    sx = sc2x + sc2x;
-    sy = sc2y + sc2y;
-    cx = 1.0 - (ss2x + ss2x);
-    cy = 1.0 - (ss2y + ss2y);
+    detail::sinCosInRange (x, sx, cx);
+    detail::sinCosInRange (y, sy, cy);
 }
 
 // Tangent of x in [0, 0.499 pi], lane by lane: sine over cosine. Near the

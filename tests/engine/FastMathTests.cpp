@@ -49,8 +49,8 @@ double cosineOf (double x)
 
 TEST (FastMath, StaysWithinItsBoundsOverTheEnginesArguments)
 {
-    EXPECT_LT (largestError (sineOf, [] (double x) { return std::sin (x); }, 0.0, halfTurn, false, 20001), 2.0e-15);
-    EXPECT_LT (largestError (cosineOf, [] (double x) { return std::cos (x); }, 0.0, halfTurn, false), 2.0e-15);
+    EXPECT_LT (largestError (sineOf, [] (double x) { return std::sin (x); }, 0.0, halfTurn, false), 5.0e-16);
+    EXPECT_LT (largestError (cosineOf, [] (double x) { return std::cos (x); }, 0.0, halfTurn, false), 5.0e-16);
     EXPECT_LT (largestError ([] (double x) { return fast::tan (Pair::of (0.5, x)).second(); },
                              [] (double x) { return std::tan (x); }, 0.0, 0.499 * halfTurn, true),
                1.0e-12);
