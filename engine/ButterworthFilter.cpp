@@ -29,6 +29,12 @@ bool ButterworthFilter::prepare (double sampleRate, double frequency, std::uint3
     designFrequency = frequency;
 
     cutoff = std::min (maxCutoffRatio * sampleRate, frequency);
+    // Each type keeps only its own output gain; the other's is cleared.
+    if (highpass != isHighpass)
+    {
+        normaliser = {};
+        lowGain = {};
+    }
     isHighpass = highpass;
     if (structureKnown && order == designOrder)
         return true;

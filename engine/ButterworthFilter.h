@@ -125,7 +125,7 @@ public:
     std::array<Lanes, maxSections> normaliser {};
     std::array<Lanes, maxSections> stateGain {};  // 2gh
     std::array<Lanes, maxSections> crossGain {};  // 2g^2 h
-    std::array<Lanes, maxSections> lowGain {};    // g^2 h
+    std::array<Lanes, maxSections> lowGain {};    // g^2 h (a lowpass only; a highpass keeps h)
     Lanes integratorGain {};                      // g
     Lanes doubleGain {};                          // 2g
 
@@ -191,13 +191,16 @@ private:
         return designed && sampleRate == designRate && order == designOrder && highpass == isHighpass;
     }
 
+    // A section's gains; only the output gain of the filter's own type is kept.
     void setSection (std::uint32_t i, Lanes d, Lanes n, Lanes gain, Lanes cross, Lanes low) noexcept
     {
         damping[i] = d;
-        normaliser[i] = n;
         stateGain[i] = gain;
         crossGain[i] = cross;
-        lowGain[i] = low;
+        if (isHighpass)
+            normaliser[i] = n;
+        else
+            lowGain[i] = low;
     }
 
     // What the current design was made from; a repeated set-up is skipped.

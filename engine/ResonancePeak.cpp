@@ -27,12 +27,23 @@ bool isStrictlyStable (double c1, double c2) noexcept
 }
 
 // Both lanes' normalised designs are finite and strictly stable (the same
-// test as one design at a time).
+// test as one design at a time): x - x is 0 only for a finite x, and the
+// stability triangle is |a2| < 1 and |a1| < 1 + a2, with a1 = b1.
 bool isUsable (fast::Pair nb0, fast::Pair nb1, fast::Pair nb2, fast::Pair na2) noexcept
 {
+#if BZF_TWO_LANES
+    const __m128d sign = _mm_set1_pd (-0.0), one = _mm_set1_pd (1.0);
+    const __m128d finite = _mm_cmpeq_pd (_mm_add_pd (_mm_add_pd (_mm_sub_pd (nb0.v, nb0.v), _mm_sub_pd (nb1.v, nb1.v)),
+                                                     _mm_sub_pd (nb2.v, nb2.v)),
+                                         _mm_setzero_pd());
+    const __m128d stable = _mm_and_pd (_mm_cmplt_pd (_mm_andnot_pd (sign, na2.v), one),
+                                       _mm_cmplt_pd (_mm_andnot_pd (sign, nb1.v), _mm_add_pd (one, na2.v)));
+    return _mm_movemask_pd (_mm_and_pd (finite, stable)) == 3;
+#else
     const auto finite = [] (fast::Pair x) { return x.within (-std::numeric_limits<double>::max(), std::numeric_limits<double>::max()); };
     return finite (nb0) && finite (nb1) && finite (nb2) && isStrictlyStable (nb1.first(), na2.first())
         && isStrictlyStable (nb1.second(), na2.second());
+#endif
 }
 } // namespace
 
@@ -76,30 +87,22 @@ void ResonancePeak::designTwo (ResonancePeak* first, const Design& da, Resonance
     using fast::Pair;
     const Pair alpha = sn * fast::sinh (Pair::of (halfLnTwo * da.bandwidth, halfLnTwo * db.bandwidth) * w0 / sn);
 
-    // Both designs in the lanes, normalised by 1 / a0.
-    const Pair b0 = 1.0 + alpha * gainA;
-    const Pair b1 = -2.0 * cs;
-    const Pair b2 = 1.0 - alpha * gainA;
-    const Pair a0 = 1.0 + alpha * inverseGainA;
-    const Pair a2 = 1.0 - alpha * inverseGainA;
-    const Pair scale = 1.0 / a0;
-    const Pair nb0 = b0 * scale, nb1 = b1 * scale, nb2 = b2 * scale, na2 = a2 * scale;
+    // Both designs in the lanes, normalised by 1 / a0 (a1 equals b1).
+    const Pair scale = 1.0 / (1.0 + alpha * inverseGainA);
+    const Pair nb0 = (1.0 + alpha * gainA) * scale;
+    const Pair nb1 = (-2.0 * cs) * scale;
+    const Pair nb2 = (1.0 - alpha * gainA) * scale;
+    const Pair na2 = (1.0 - alpha * inverseGainA) * scale;
     const bool usable = isUsable (nb0, nb1, nb2, na2);
 
     const auto take = [&] (ResonancePeak& peak, const Design& d, bool firstLane)
     {
-        const auto lane = [firstLane] (Pair p) { return firstLane ? p.first() : p.second(); };
         if (! usable)
         {
-            peak.design (d, lane (cs), lane (alpha));
+            peak.design (d, firstLane ? cs.first() : cs.second(), firstLane ? alpha.first() : alpha.second());
             return;
         }
         peak.remember (d);
-        peak.b0 = lane (b0);
-        peak.b1 = peak.a1 = lane (b1);
-        peak.b2 = lane (b2);
-        peak.a0 = lane (a0);
-        peak.a2 = lane (a2);
         peak.gains = { nb0.lanes (firstLane), nb1.lanes (firstLane), nb2.lanes (firstLane), na2.lanes (firstLane) };
     };
     if (first != nullptr)
@@ -120,14 +123,8 @@ void ResonancePeak::remember (const Design& d) noexcept
 void ResonancePeak::design (const Design& d, double cs, double alpha) noexcept
 {
     remember (d);
-
-    b0 = 1.0 + alpha * gainA;
-    b1 = -2.0 * cs;
-    b2 = 1.0 - alpha * gainA;
-    a0 = 1.0 + alpha * inverseGainA;
-    a1 = -2.0 * cs;
-    a2 = 1.0 - alpha * inverseGainA;
-    if (normalise())
+    if (normalise (1.0 + alpha * gainA, -2.0 * cs, 1.0 - alpha * gainA, 1.0 + alpha * inverseGainA, -2.0 * cs,
+                   1.0 - alpha * inverseGainA))
         return;
 
     // The design is singular where sin w0 is 0 or tiny: at 0 Hz (0 / 0), and
@@ -142,16 +139,10 @@ void ResonancePeak::design (const Design& d, double cs, double alpha) noexcept
     //   the resonance stays continuous as a cutoff sweeps into the band.
     // - alpha vanishing (0 Hz, zero bandwidth) or meaningless (negative, NaN):
     //   there is no band to boost, so the frame passes unchanged.
-    b0 = alpha > 1.0 ? flatPeakGain : 1.0;
-    b1 = 0.0;
-    b2 = 0.0;
-    a0 = 1.0;
-    a1 = 0.0;
-    a2 = 0.0;
-    normalise();
+    normalise (alpha > 1.0 ? flatPeakGain : 1.0, 0.0, 0.0, 1.0, 0.0, 0.0);
 }
 
-bool ResonancePeak::normalise() noexcept
+bool ResonancePeak::normalise (double b0, double b1, double b2, double a0, double a1, double a2) noexcept
 {
     const double scale = 1.0 / a0;
     const double nb0 = b0 * scale, nb1 = b1 * scale, nb2 = b2 * scale, na1 = a1 * scale, na2 = a2 * scale;

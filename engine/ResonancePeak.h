@@ -41,6 +41,15 @@ public:
     // Filters one frame in place; passes it unchanged before the first setup.
     void process (double& left, double& right) noexcept;
 
+    // The coefficients divided by a0, in both lanes, as process uses them:
+    // y = b0 x + b1 x1 + b2 x2 - a1 y1 - a2 y2. a1 equals b1 in every design.
+    struct Gains
+    {
+        Lanes b0, b1, b2, a2;
+    };
+    const Gains& normalisedGains() const noexcept { return gains; }
+    Gains gains {};
+
 #if BZF_TWO_LANES
     // Both channels of one frame in the two lanes; the same before the first setup.
     __m128d processLanes (__m128d x) noexcept
@@ -63,12 +72,6 @@ public:
     }
 #endif
 
-    double b0 = 0.0;
-    double b1 = 0.0;
-    double b2 = 0.0;
-    double a0 = 0.0;
-    double a1 = 0.0;
-    double a2 = 0.0;
     // The last two inputs and outputs of each channel.
     Lanes x1 {}, x2 {}, y1 {}, y2 {};
     double lastSampleRate = -1.0;
@@ -81,15 +84,8 @@ private:
     void remember (const Design& d) noexcept;
     void design (const Design& d, double cs, double alpha) noexcept;
     // Sets the gains from the coefficients; true when they are finite and stable.
-    bool normalise() noexcept;
+    bool normalise (double b0, double b1, double b2, double a0, double a1, double a2) noexcept;
 
-    // The coefficients multiplied by 1 / a0 in both lanes, as process uses
-    // them. a1 equals b1 in every design.
-    struct Gains
-    {
-        Lanes b0, b1, b2, a2;
-    };
-    Gains gains {};
 };
 
 // Inline: the driver keeps the frame in registers through the whole chain.

@@ -32,7 +32,8 @@ double loudestFrequency (const ResonancePeak& peak, double rate)
     {
         const auto z1 = std::polar (1.0, -2.0 * pi * f / rate);
         const auto z2 = z1 * z1;
-        const double gain = std::abs ((peak.b0 + peak.b1 * z1 + peak.b2 * z2) / (peak.a0 + peak.a1 * z1 + peak.a2 * z2));
+        const auto& g = peak.normalisedGains();
+        const double gain = std::abs ((g.b0.left + g.b1.left * z1 + g.b2.left * z2) / (1.0 + g.b1.left * z1 + g.a2.left * z2));
         if (gain > bestGain)
             bestGain = gain, best = f;
     }
@@ -43,7 +44,8 @@ double loudestFrequency (const ResonancePeak& peak, double rate)
 // frequency terms at all.
 bool isBroadbandFallback (const ResonancePeak& peak)
 {
-    return peak.b1 == 0.0 && peak.a1 == 0.0 && peak.a2 == 0.0;
+    const auto& g = peak.normalisedGains();
+    return g.b1.left == 0.0 && g.a2.left == 0.0;
 }
 
 } // namespace

@@ -132,15 +132,15 @@ TEST (ResonancePeak, RepeatedSetupKeepsTheDesignAndHistoryPersists)
     runNoise (peak, noise (200, 12));
 
     // An unchanged request must not redesign: a marker in a coefficient survives.
-    peak.b0 = 12345.0;
+    peak.gains.b0 = { 12345.0, 12345.0 };
     peak.setup (48000.0, 1000.0, 1.25);
-    EXPECT_EQ (peak.b0, 12345.0);
+    EXPECT_EQ (peak.gains.b0.left, 12345.0);
     for (const auto& [rate, f, bw] : { std::tuple { 44100.0, 1000.0, 1.25 }, std::tuple { 48000.0, 1001.0, 1.25 },
                                        std::tuple { 48000.0, 1000.0, 0.5 } })
     {
-        peak.b0 = 12345.0;
+        peak.gains.b0 = { 12345.0, 12345.0 };
         peak.setup (rate, f, bw);
-        EXPECT_NE (peak.b0, 12345.0) << rate << " " << f << " " << bw;
+        EXPECT_NE (peak.gains.b0.left, 12345.0) << rate << " " << f << " " << bw;
     }
 
     // A new design keeps the history.
@@ -176,10 +176,13 @@ TEST (ResonancePeak, WhereverTheDesignWorksItIsFollowed)
                 ResonancePeak peak;
                 peak.setup (rate, f, bandwidth);
                 const auto close = [] (double a, double b) { return std::abs (a - b) <= 1.0e-12 * std::max (1.0, std::abs (b)); };
+                // The coefficients as the filter runs them: divided by a0.
+                const auto& g = peak.normalisedGains();
+                const double s = 1.0 / reference.a0;
                 if (f < 0.45 * rate)
-                    ASSERT_TRUE (close (peak.b0, reference.b0) && close (peak.b1, reference.b1)
-                                 && close (peak.b2, reference.b2) && close (peak.a0, reference.a0)
-                                 && close (peak.a1, reference.a1) && close (peak.a2, reference.a2))
+                    ASSERT_TRUE (close (g.b0.left, reference.b0 * s) && close (g.b1.left, reference.b1 * s)
+                                 && close (g.b1.left, reference.a1 * s) && close (g.b2.left, reference.b2 * s)
+                                 && close (g.a2.left, reference.a2 * s) && g.b0.right == g.b0.left)
                         << rate << " " << f << " " << bandwidth;
                 for (double x : input)
                 {
@@ -217,7 +220,8 @@ TEST (ResonancePeak, SingularRequestsGiveFiniteStableOutputThatRecovers)
                 peak.setup (rate, 1000.0, 1.25);
                 runNoise (peak, input);
                 peak.setup (rate, f, bandwidth);
-                for (double c : { peak.b0, peak.b1, peak.b2, peak.a0, peak.a1, peak.a2 })
+                const auto& g = peak.normalisedGains();
+                for (double c : { g.b0.left, g.b1.left, g.b2.left, g.a2.left })
                     ASSERT_TRUE (std::isfinite (c));
 
                 double largest = 0.0;
