@@ -207,6 +207,42 @@ TEST (ButterworthFilter, ASetupSequenceGivesTheSameDesignAsAFreshSetup)
     }
 }
 
+// A sweep designs two filters together from the sines and cosines of their
+// angles; each must get the design it would get alone, within rounding.
+TEST (ButterworthFilter, ASweepOfTwoDesignsWhatEachWouldAlone)
+{
+    const auto close = [] (double a, double b) { return std::abs (a - b) <= 1.0e-12 * std::max (1.0, std::abs (b)); };
+    for (const double rate : { 44100.0, 48000.0, 192000.0 })
+        for (const auto& [hpOrder, lpOrder] : { std::pair { 8u, 8u }, std::pair { 2u, 8u }, std::pair { 1u, 4u }, std::pair { 0u, 2u } })
+        {
+            ButterworthFilter hp, lp;
+            hp.setup (rate, 100.0, hpOrder, true);
+            lp.setup (rate, 1000.0, lpOrder, false);
+            for (double f = 5.0; f < 40000.0; f *= 1.37)
+            {
+                SCOPED_TRACE (testing::Message() << rate << " " << hpOrder << "/" << lpOrder << " " << f);
+                const double g = 0.73 * f + 11.0;
+                ButterworthFilter::setupTwo (hp, rate, f, hpOrder, true, lp, rate, g, lpOrder, false);
+                ButterworthFilter hpAlone, lpAlone;
+                hpAlone.setup (rate, f, hpOrder, true);
+                lpAlone.setup (rate, g, lpOrder, false);
+                for (const auto& [swept, alone] : { std::pair { &hp, &hpAlone }, std::pair { &lp, &lpAlone } })
+                {
+                    ASSERT_EQ (swept->sections, alone->sections);
+                    ASSERT_TRUE (close (swept->k, alone->k));
+                    for (std::uint32_t i = 0; i < alone->sections; ++i)
+                        ASSERT_TRUE (close (swept->damping[i].left, alone->damping[i].left)
+                                     && close (swept->stateGain[i].left, alone->stateGain[i].left)
+                                     && close (swept->crossGain[i].left, alone->crossGain[i].left)
+                                     && close (swept->normaliser[i].left, alone->normaliser[i].left)
+                                     && close (swept->lowGain[i].right, alone->lowGain[i].right))
+                            << "section " << i;
+                    ASSERT_TRUE (sameBits (swept->firstGain, alone->firstGain) && sameBits (swept->firstPole, alone->firstPole));
+                }
+            }
+        }
+}
+
 TEST (ButterworthFilter, OrderZeroPassesTheFrameUnchanged)
 {
     const auto input = noise (4000, 1);
