@@ -150,16 +150,6 @@ private:
     static constexpr float leftLimits[2] { -30.0f, 20.0f };
     static constexpr float rightLimits[2] { -20.0f, 20.0f };
 
-    // A NaN sample (a glitch upstream) is silence, not a jump to a limit.
-    static float clampInput (float x, float lo, float hi) noexcept
-    {
-        if (std::isnan (x))
-            return 0.0f;
-        if (x < lo)
-            return lo;
-        return x > hi ? hi : x;
-    }
-
     ParameterSource* parameters = nullptr;
     EngineParameters values;
 
@@ -222,8 +212,8 @@ private:
 
 inline void Engine::processFrame (float& left, float* right) noexcept
 {
-    float l = clampInput (left, leftLimits[0], leftLimits[1]);
-    float r = right != nullptr ? clampInput (*right, rightLimits[0], rightLimits[1]) : l;
+    float l = left;
+    float r = right != nullptr ? *right : l;
 
     // A plain load and store, not a locked increment: that alone would
     // cost as much as the rest of an idle frame. Another thread's reset
@@ -276,6 +266,12 @@ inline void Engine::run (float* left, float* right, int numFrames) noexcept
 {
     const ScopedFlushToZero flushToZero;
 
+    // A NaN sample (a glitch upstream) is silence, not a jump to a limit;
+    // the block is clamped whole before any frame runs.
+    quiet_run::clampInputs (left, numFrames, leftLimits[0], leftLimits[1]);
+    if (right != nullptr)
+        quiet_run::clampInputs (right, numFrames, rightLimits[0], rightLimits[1]);
+
     // Frames with nothing to update (no request, no target written, no
     // periodic refresh due) go through the filters in runs; the flags are
     // looked at again after each run, so another thread's request waits at
@@ -287,9 +283,6 @@ inline void Engine::run (float* left, float* right, int numFrames) noexcept
         const int quiet = quietFrames (numFrames - i);
         if (quiet > 0)
         {
-            quiet_run::clampInputs (left + i, quiet, leftLimits[0], leftLimits[1]);
-            if (right != nullptr)
-                quiet_run::clampInputs (right + i, quiet, rightLimits[0], rightLimits[1]);
             path.processQuietly (left + i, right != nullptr ? right + i : nullptr, quiet);
             framesIntoBlock += quiet;
             samplesSinceRefresh = (std::uint16_t) (samplesSinceRefresh + quiet);
