@@ -104,11 +104,36 @@ void ButterworthFilter::finishTwoFromAngle (ButterworthFilter& first, Butterwort
     const Pair ss = sine * sine;
     const Pair twoSc = sc + sc;
     const Pair twoSs = ss + ss;
-    forEachSection (first, second, true, [&] (Pair twoR)
+    const auto gainsOf = [&] (Pair twoR)
     {
         const Pair inverse = 1.0 / (1.0 + twoR * sc);
         return SectionGains { twoR + g, cc * inverse, twoSc * inverse, twoSs * inverse, ss * inverse };
-    });
+    };
+    if (first.isHighpass && ! second.isHighpass)
+    {
+        // A highpass and a lowpass, as the filter path sweeps them: the
+        // sections both have are stored without a test per section.
+        const std::uint32_t common = std::min (first.sections, second.sections);
+        for (std::uint32_t i = 0; i < common; ++i)
+        {
+            const auto r = Pair::of (first.sectionSines[i], second.sectionSines[i]);
+            const SectionGains gains = gainsOf (r + r);
+            first.damping[i] = gains.damping.lanes (true);
+            first.normaliser[i] = gains.normaliser.lanes (true);
+            first.stateGain[i] = gains.state.lanes (true);
+            first.crossGain[i] = gains.cross.lanes (true);
+            second.damping[i] = gains.damping.lanes (false);
+            second.stateGain[i] = gains.state.lanes (false);
+            second.crossGain[i] = gains.cross.lanes (false);
+            second.lowGain[i] = gains.low.lanes (false);
+        }
+        if (common < first.sections || common < second.sections)
+            forEachSection (first, second, true, gainsOf, common);
+    }
+    else
+    {
+        forEachSection (first, second, true, gainsOf);
+    }
     finishFirstOrders (first, second, true);
 }
 

@@ -167,12 +167,13 @@ private:
     };
 
     // Stores the gains `gainsOf (2R)` returns for every section of both
-    // filters (of the first alone unless `both`).
+    // filters (of the first alone unless `both`) from section `from` on.
     template <typename GainsOf>
-    static void forEachSection (ButterworthFilter& first, ButterworthFilter& second, bool both, GainsOf&& gainsOf) noexcept
+    static void forEachSection (ButterworthFilter& first, ButterworthFilter& second, bool both, GainsOf&& gainsOf,
+                                std::uint32_t from = 0) noexcept
     {
         const std::uint32_t count = both ? std::max (first.sections, second.sections) : first.sections;
-        for (std::uint32_t i = 0; i < count; ++i)
+        for (std::uint32_t i = from; i < count; ++i)
         {
             const auto r = fast::Pair::of (first.sectionSines[i], second.sectionSines[i]);
             const SectionGains g = gainsOf (r + r);

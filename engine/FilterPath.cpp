@@ -113,15 +113,17 @@ void FilterPath::designButterworth (double frameRate, float hpHz, float lpHz, fl
     chain.lpPeakAmount = peakAmount (lpResonance) * lp.level;
     const ResonancePeak::Design hpPeak { frameRate, hp.frequency, hpBandwidth };
     const ResonancePeak::Design lpPeak { frameRate, lp.frequency, lpBandwidth };
-    auto* const hpPeakToDesign = chain.hpPeakAmount > FilterChain::noAmount && ! chain.hpPeak.isCurrent (hpPeak) ? &chain.hpPeak : nullptr;
-    auto* const lpPeakToDesign = chain.lpPeakAmount > FilterChain::noAmount && ! chain.lpPeak.isCurrent (lpPeak) ? &chain.lpPeak : nullptr;
+    const bool hpResonates = chain.hpPeakAmount > FilterChain::noAmount;
+    const bool lpResonates = chain.lpPeakAmount > FilterChain::noAmount;
 
-    // A sweep with both peaks to design: the filters' angles and the peaks'
+    // A sweep with both peaks resonating: the filters' angles and the peaks'
     // go through one sine and cosine, side by side, so that the two chains of
-    // dependent operations overlap.
+    // dependent operations overlap. The peaks' frequencies moved with the
+    // cutoffs (or stand at the top of the band), and designing a current
+    // peak again gives the same design.
     auto& hpFilter = chain.hpFilter;
     auto& lpFilter = chain.lpFilter;
-    if (hpPeakToDesign != nullptr && lpPeakToDesign != nullptr && hpFilter.isHighpass && ! lpFilter.isHighpass
+    if (hpResonates && lpResonates && hpFilter.isHighpass && ! lpFilter.isHighpass
         && ButterworthFilter::canSweepTwo (hpFilter, lpFilter, frameRate, hpHz, lpHz, (std::uint32_t) chain.hpOrder,
                                            (std::uint32_t) chain.lpOrder))
     {
@@ -136,10 +138,12 @@ void FilterPath::designButterworth (double frameRate, float hpHz, float lpHz, fl
         Pair sn, cs, peakSn, peakCs;
         fast::sinCosTwo (cutoffs * piOverRate, w0, sn, cs, peakSn, peakCs);
         ButterworthFilter::sweepTwo (hpFilter, lpFilter, hpHz, lpHz, cutoffs, sn, cs);
-        ResonancePeak::designTwo (hpPeakToDesign, hpPeak, lpPeakToDesign, lpPeak, w0, peakSn, peakCs);
+        ResonancePeak::designTwo (&chain.hpPeak, hpPeak, &chain.lpPeak, lpPeak, w0, peakSn, peakCs);
         return;
     }
 
+    auto* const hpPeakToDesign = hpResonates && ! chain.hpPeak.isCurrent (hpPeak) ? &chain.hpPeak : nullptr;
+    auto* const lpPeakToDesign = lpResonates && ! chain.lpPeak.isCurrent (lpPeak) ? &chain.lpPeak : nullptr;
     ButterworthFilter::setupTwo (hpFilter, frameRate, hpHz, (std::uint32_t) chain.hpOrder, true, lpFilter, frameRate,
                                  lpHz, (std::uint32_t) chain.lpOrder, false);
     ResonancePeak::setupTwo (hpPeakToDesign, hpPeak, lpPeakToDesign, lpPeak);
