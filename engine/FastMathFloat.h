@@ -72,6 +72,12 @@ inline __m128d pairOf (std::uint64_t a, std::uint64_t b) noexcept
     return _mm_castsi128_pd (_mm_set_epi64x ((long long) b, (long long) a));
 }
 
+// Two floats into the low lanes (through the vector type, which may alias).
+inline __m128 loadTwo (const float* x) noexcept
+{
+    return _mm_castsi128_ps (_mm_loadl_epi64 (reinterpret_cast<const __m128i*> (x)));
+}
+
 inline std::uint64_t lowBits (__m128d v) noexcept { return (std::uint64_t) _mm_cvtsi128_si64 (_mm_castpd_si128 (v)); }
 inline std::uint64_t highBits (__m128d v) noexcept { return lowBits (_mm_unpackhi_pd (v, v)); }
 
@@ -136,7 +142,7 @@ inline int roundedSurely (__m128d d, float* out) noexcept
     const __m128d slack = _mm_mul_pd (d, _mm_set1_pd (margin));
     const __m128 low = _mm_cvtpd_ps (_mm_sub_pd (d, slack));
     const __m128 high = _mm_cvtpd_ps (_mm_add_pd (d, slack));
-    _mm_storel_pi (reinterpret_cast<__m64*> (out), high);
+    _mm_storel_epi64 (reinterpret_cast<__m128i*> (out), _mm_castps_si128 (high));
     return _mm_movemask_ps (_mm_cmpeq_ps (low, high)) & 3;
 }
 } // namespace detail
@@ -155,7 +161,7 @@ inline __m128d powInRange (__m128d x, __m128d y) noexcept
 // out[i] = std::exp (x[i]) for i = 0, 1.
 inline void expTwo (const float* x, float* out) noexcept
 {
-    const __m128d xd = _mm_cvtps_pd (_mm_castpd_ps (_mm_load_sd (reinterpret_cast<const double*> (x))));
+    const __m128d xd = _mm_cvtps_pd (detail::loadTwo (x));
     const __m128d inside = _mm_and_pd (_mm_cmpge_pd (xd, _mm_set1_pd (-80.0)), _mm_cmple_pd (xd, _mm_set1_pd (80.0)));
     const __m128d d = expInRange (_mm_and_pd (inside, xd));  // lanes outside compute exp 0
     const int sure = detail::roundedSurely (d, out) & _mm_movemask_pd (inside);
@@ -168,8 +174,8 @@ inline void expTwo (const float* x, float* out) noexcept
 // out[i] = std::pow (x[i], y[i]) for i = 0, 1.
 inline void powTwo (const float* x, const float* y, float* out) noexcept
 {
-    const __m128d xd = _mm_cvtps_pd (_mm_castpd_ps (_mm_load_sd (reinterpret_cast<const double*> (x))));
-    const __m128d yd = _mm_cvtps_pd (_mm_castpd_ps (_mm_load_sd (reinterpret_cast<const double*> (y))));
+    const __m128d xd = _mm_cvtps_pd (detail::loadTwo (x));
+    const __m128d yd = _mm_cvtps_pd (detail::loadTwo (y));
     const __m128d one = _mm_set1_pd (1.0);
     const __m128d inside = _mm_and_pd (_mm_and_pd (_mm_cmpgt_pd (xd, _mm_setzero_pd()), _mm_cmple_pd (xd, one)),
                                        _mm_and_pd (_mm_cmpge_pd (yd, one), _mm_cmple_pd (yd, _mm_set1_pd (8.0))));
