@@ -171,20 +171,26 @@ inline void expTwo (const float* x, float* out) noexcept
                 out[i] = std::exp (x[i]);
 }
 
-// out[i] = std::pow (x[i], y[i]) for i = 0, 1.
+// out[i] = std::pow (x[i], y[i]) for i = 0, 1. A base of +0 (the curve's
+// ends) gives +0 without the library.
 inline void powTwo (const float* x, const float* y, float* out) noexcept
 {
-    const __m128d xd = _mm_cvtps_pd (detail::loadTwo (x));
+    const __m128 xf = detail::loadTwo (x);
+    const __m128d xd = _mm_cvtps_pd (xf);
     const __m128d yd = _mm_cvtps_pd (detail::loadTwo (y));
     const __m128d one = _mm_set1_pd (1.0);
-    const __m128d inside = _mm_and_pd (_mm_and_pd (_mm_cmpgt_pd (xd, _mm_setzero_pd()), _mm_cmple_pd (xd, one)),
+    const __m128i zeroBits = _mm_cmpeq_epi32 (_mm_castps_si128 (xf), _mm_setzero_si128());
+    const __m128d positiveZero = _mm_castsi128_pd (_mm_unpacklo_epi32 (zeroBits, zeroBits));
+    const __m128d positive = _mm_cmpgt_pd (xd, _mm_setzero_pd());
+    const __m128d inside = _mm_and_pd (_mm_and_pd (_mm_or_pd (positive, positiveZero), _mm_cmple_pd (xd, one)),
                                        _mm_and_pd (_mm_cmpge_pd (yd, one), _mm_cmple_pd (yd, _mm_set1_pd (8.0))));
-    // Lanes outside compute 1^1 and are replaced below.
-    const __m128d t = _mm_mul_pd (_mm_mul_pd (_mm_or_pd (_mm_and_pd (inside, yd), _mm_andnot_pd (inside, one)),
-                                              detail::log2OfFloats (_mm_or_pd (_mm_and_pd (inside, xd), _mm_andnot_pd (inside, one)))),
+    // Lanes outside, and +0, compute 1^1 and are replaced below.
+    const __m128d use = _mm_and_pd (inside, positive);
+    const __m128d t = _mm_mul_pd (_mm_mul_pd (_mm_or_pd (_mm_and_pd (use, yd), _mm_andnot_pd (use, one)),
+                                              detail::log2OfFloats (_mm_or_pd (_mm_and_pd (use, xd), _mm_andnot_pd (use, one)))),
                                   _mm_set1_pd (32.0));
     const __m128d normal = _mm_cmpge_pd (t, _mm_set1_pd (-125.0 * 32.0));
-    const __m128d d = detail::exp2By32 (_mm_max_pd (t, _mm_set1_pd (-125.0 * 32.0)));
+    const __m128d d = _mm_and_pd (positive, detail::exp2By32 (_mm_max_pd (t, _mm_set1_pd (-125.0 * 32.0))));
     const int sure = detail::roundedSurely (d, out) & _mm_movemask_pd (_mm_and_pd (inside, normal));
     if (sure != 3)
         for (int i = 0; i < 2; ++i)

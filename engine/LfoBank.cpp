@@ -36,6 +36,35 @@ inline bool isBarLocked (LfoShape shape) noexcept
 }
 
 constexpr std::uint32_t allLfos = (1u << numLfos) - 1u;
+
+// The four modulation sums side by side: each lane's product and sum are
+// the scalar float operations, so the sums are the same bits.
+struct FourSums
+{
+#if BZF_TWO_LANES
+    __m128 v;
+    static FourSums load (const float (&s)[4]) noexcept { return { _mm_loadu_ps (s) }; }
+    void store (float (&s)[4]) const noexcept { _mm_storeu_ps (s, v); }
+#else
+    float v[4];
+    static FourSums load (const float (&s)[4]) noexcept { return { { s[0], s[1], s[2], s[3] } }; }
+    void store (float (&s)[4]) const noexcept
+    {
+        for (int t = 0; t < 4; ++t)
+            s[t] = v[t];
+    }
+#endif
+};
+
+inline void addScaled (FourSums& sums, const float (&depths)[4], float out) noexcept
+{
+#if BZF_TWO_LANES
+    sums.v = _mm_add_ps (sums.v, _mm_mul_ps (_mm_loadu_ps (depths), _mm_set1_ps (out)));
+#else
+    for (int t = 0; t < 4; ++t)
+        sums.v[t] += depths[t] * out;
+#endif
+}
 } // namespace
 
 void LfoBank::configure (const std::array<EngineParameters::Lfo, numLfos>& values) noexcept
@@ -393,6 +422,7 @@ bool LfoBank::runBusy (float (&sums)[4], const LfoClock& clock) noexcept
         }
 
     // The outputs into the sums, the ring and the wobble into the rates.
+    FourSums modulation = FourSums::load (sums);
     alignas (16) float exponent[numLfos];
     float tempoRates[numLfos];
     for (int k = 0; k < numLfos; ++k)
@@ -405,8 +435,7 @@ bool LfoBank::runBusy (float (&sums)[4], const LfoClock& clock) noexcept
 
         const auto& s = settings[i];
         if (! s.depthsZero || ! lfos[i].outputIsSkippable())
-            for (int t = 0; t < 4; ++t)
-                sums[t] += s.depths[t] * out[i];
+            addScaled (modulation, s.depths, out[i]);
 
         const auto& previousSettings = settings[k == 0 ? (size_t) numLfos - 1 : i - 1];
         float factor = 1.0f;
@@ -422,6 +451,8 @@ bool LfoBank::runBusy (float (&sums)[4], const LfoClock& clock) noexcept
         }
         exponent[i] = s.speed * factor * factor * lfoRateLogScale + lfoRateLogOffset;
     }
+
+    modulation.store (sums);
 
     alignas (16) float freeRates[numLfos];
     for (int k = 0; k < numLfos; k += 2)

@@ -15,9 +15,10 @@
 
 namespace
 {
+// The same float, bit for bit (so -0 is not +0), or both NaN.
 bool same (float a, float b)
 {
-    return a == b || (std::isnan (a) && std::isnan (b));
+    return std::memcmp (&a, &b, sizeof a) == 0 || (std::isnan (a) && std::isnan (b));
 }
 
 // Bases across (0, 1]: every power of two's span sampled densely, and the
@@ -106,7 +107,7 @@ TEST (FastMathFloat, ArgumentsOutsideTheRangesGoToTheLibrary)
     const float inf = std::numeric_limits<float>::infinity();
     const float powCases[][2] { { 0.0f, 2.0f }, { 1.0f, nan }, { nan, 2.0f }, { 0.5f, 0.5f }, { 0.5f, 9.0f },
                                 { 2.0f, 3.0f }, { 1.0e-35f, 5.0f }, { 0.5f, inf }, { 1.0e-40f, 1.0f }, { -0.5f, 2.0f },
-                                { 1.0f, 1.0f } };
+                                { 1.0f, 1.0f }, { -0.0f, 3.0f }, { -0.0f, 2.5f } };
     for (const auto& c : powCases)
     {
         const float x[2] { c[0], 0.5f }, y[2] { c[1], 2.0f };
