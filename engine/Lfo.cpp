@@ -10,11 +10,6 @@ namespace
 {
 constexpr double pi = 3.141592653589793;
 
-// Relative rates of the two extra phases of "Random tri": far from any simple
-// ratio, so the sum never repeats audibly.
-constexpr double secondRatio = 1.28396548763;
-constexpr double thirdRatio = 0.82343668762;
-
 std::uint32_t nondeterministicSeed()
 {
     std::random_device device;
@@ -74,26 +69,15 @@ float Lfo::rawOutput (float& smootherTarget, bool& setsTarget) const noexcept
 
 float Lfo::applyCurve (float value) const noexcept
 {
-    const float power = curvePower;
-    if (power > 0.99f && power < 1.01f)
+    float x = 0.0f, y = 0.0f;
+    if (! curveArguments (value, x, y))
         return value;
-
-    float base = (value + 1.0f) * 0.5f;
-    base = base < 0.0f ? 0.0f : (base > 1.0f ? 1.0f : base);
-
-    if (power > 1.0f)
-        return 2.0f * std::pow (base, power) - 1.0f;
-    return 2.0f * (1.0f - std::pow (1.0f - base, 1.0f / power)) - 1.0f;
+    return curveResult (std::pow (x, y));
 }
 
 float Lfo::getOutput() noexcept
 {
-    float target = 0.0f;
-    bool setsTarget = false;
-    const float raw = rawOutput (target, setsTarget);
-    if (setsTarget)
-        outputSmoother.target = target;
-    return applyCurve (raw);
+    return applyCurve (rawValue());
 }
 
 float Lfo::peekOutput() const noexcept

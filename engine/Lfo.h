@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/FastMath.h"
 #include "engine/Modes.h"
 #include "engine/PhaseLanes.h"
 #include "engine/SlewValue.h"
@@ -29,6 +30,37 @@ public:
     // The same value for display, without touching the smoother, so that
     // looking at an LFO never changes what it does to the sound.
     float peekOutput() const noexcept;
+
+    // getOutput() in steps, for a caller that bends several LFOs' outputs at
+    // once: the raw waveform (setting the smoother's target as getOutput()
+    // does), then, unless the curve is straight, the power x^y it takes and
+    // the output made of that power.
+    float rawValue() noexcept
+    {
+        float target = 0.0f;
+        bool setsTarget = false;
+        const float raw = rawOutput (target, setsTarget);
+        if (setsTarget)
+            outputSmoother.target = target;
+        return raw;
+    }
+
+    bool curveArguments (float value, float& x, float& y) const noexcept
+    {
+        const float power = curvePower;
+        if (power > 0.99f && power < 1.01f)
+            return false;
+        float base = (value + 1.0f) * 0.5f;
+        base = base < 0.0f ? 0.0f : (base > 1.0f ? 1.0f : base);
+        x = power > 1.0f ? base : 1.0f - base;
+        y = power > 1.0f ? power : 1.0f / power;
+        return true;
+    }
+
+    float curveResult (float powered) const noexcept
+    {
+        return curvePower > 1.0f ? 2.0f * powered - 1.0f : 2.0f * (1.0f - powered) - 1.0f;
+    }
 
     // True only when getOutput() would change nothing and certainly return a
     // finite number (a cheap, sufficient test) for the current shape and
@@ -84,6 +116,12 @@ public:
     // Stores the shape and derives the per-frame increments from the rate
     // (cycles per second) at the given frame rate.
     void setRate (LfoShape newShape, float sampleRate, float rate) noexcept;
+
+    // setRate() at the shape and frame rate (above 0) of the last setRate,
+    // for a caller that gives an LFO a new rate at every update. The next
+    // setRate derives the increments again even if its arguments did not
+    // change.
+    void retune (float sampleRate, float rate) noexcept;
 
     // Follows the host's bar: the phase the host is at (when known) and the
     // increment of one cycle of the bar. The next setRate derives the
@@ -147,6 +185,11 @@ private:
         return hostLocked && (shape == LfoShape::barLocked || shape == LfoShape::barLockedFractal);
     }
 
+    // Relative rates of the two extra phases of "Random tri": far from any
+    // simple ratio, so the sum never repeats audibly.
+    static constexpr double secondRatio = 1.28396548763;
+    static constexpr double thirdRatio = 0.82343668762;
+
     // v limited to -1..1; NaN stays NaN.
     static double limited (double v) noexcept { return v < -1.0 ? -1.0 : (1.0 < v ? 1.0 : v); }
 
@@ -197,6 +240,26 @@ inline void Lfo::advance() noexcept
 
     p.wrap();
     phases = p;
+}
+
+inline void Lfo::retune (float sampleRate, float rate) noexcept
+{
+    rateKnown = false;
+    walkStep = 0.003f * rate;
+    if (rate >= 0.0f)
+    {
+        increments.lane[0] = rate / sampleRate;
+        // Both divisions at once; each lane is the plain division.
+        const auto extra = fast::Pair::of ((double) rate * secondRatio, (double) rate * thirdRatio)
+                         / fast::Pair::both ((double) sampleRate);
+        increments.lane[1] = (float) extra.first();
+        increments.lane[2] = (float) extra.second();
+    }
+    else
+    {
+        increments.lane[0] = 0.0f;
+    }
+    refreshLockStep();
 }
 
 // -1 at 0, +1 at 0.5, -1 at 1.

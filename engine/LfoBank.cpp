@@ -5,6 +5,7 @@
 #include "engine/LfoBank.h"
 
 #include "engine/ControlScales.h"
+#include "engine/FastMathFloat.h"
 
 #include <cmath>
 
@@ -35,6 +36,35 @@ inline bool isBarLocked (LfoShape shape) noexcept
 }
 
 constexpr std::uint32_t allLfos = (1u << numLfos) - 1u;
+
+// The four modulation sums side by side: each lane's product and sum are
+// the scalar float operations, so the sums are the same bits.
+struct FourSums
+{
+#if BZF_TWO_LANES
+    __m128 v;
+    static FourSums load (const float (&s)[4]) noexcept { return { _mm_loadu_ps (s) }; }
+    void store (float (&s)[4]) const noexcept { _mm_storeu_ps (s, v); }
+#else
+    float v[4];
+    static FourSums load (const float (&s)[4]) noexcept { return { { s[0], s[1], s[2], s[3] } }; }
+    void store (float (&s)[4]) const noexcept
+    {
+        for (int t = 0; t < 4; ++t)
+            s[t] = v[t];
+    }
+#endif
+};
+
+inline void addScaled (FourSums& sums, const float (&depths)[4], float out) noexcept
+{
+#if BZF_TWO_LANES
+    sums.v = _mm_add_ps (sums.v, _mm_mul_ps (_mm_loadu_ps (depths), _mm_set1_ps (out)));
+#else
+    for (int t = 0; t < 4; ++t)
+        sums.v[t] += depths[t] * out;
+#endif
+}
 } // namespace
 
 void LfoBank::configure (const std::array<EngineParameters::Lfo, numLfos>& values) noexcept
@@ -99,6 +129,16 @@ void LfoBank::configure (const std::array<EngineParameters::Lfo, numLfos>& value
     // An LFO that stays quiet with the same shape, speed and curve still
     // only turns; the others show it again in the next pass.
     plainlyTurning &= unchanged;
+
+    busyLfos = 0;
+    anyDepthActive = false;
+    for (size_t i = 0; i < (size_t) numLfos; ++i)
+    {
+        if (! settings[i].quiet && ! isBarLocked (settings[i].shape))
+            busyLfos |= 1u << i;
+        anyDepthActive = anyDepthActive || settings[i].depthsActive;
+    }
+    busyReady = false;
 }
 
 void LfoBank::followTransport (bool noPosition, bool playsFromStart) noexcept
@@ -191,6 +231,10 @@ bool LfoBank::run (float (&sums)[4], const LfoClock& clock) noexcept
         lastOutputKnown = false;
         return false;
     }
+    const auto sampleRate = (float) clock.frameRate;
+    if (busyReady && (plainlyTurning | busyLfos) == allLfos && sampleRate == busyFrameRate
+        && (plainlyTurning == 0 || sampleRate == plainFrameRate))
+        return runBusy (sums, clock);
     return runEach (sums, clock);
 }
 
@@ -199,6 +243,14 @@ bool LfoBank::runEach (float (&sums)[4], const LfoClock& clock) noexcept
     const auto sampleRate = (float) clock.frameRate;
     if (! (sampleRate == plainFrameRate))
         plainlyTurning = 0;
+
+    // Set-ups the busy passes skipped: their caches no longer hold.
+    if (busyRan)
+    {
+        busyRan = false;
+        for (auto& cache : caches)
+            cache.setupKnown = false;
+    }
 
     bool active = false;
 
@@ -309,7 +361,120 @@ bool LfoBank::runEach (float (&sums)[4], const LfoClock& clock) noexcept
         previousKnown = outKnown;
         previousShape = outputShape;
     }
+
+    // Every LFO set up, at this frame rate.
+    busyReady = sampleRate > 0.0f;
+    busyFrameRate = sampleRate;
     return active;
+}
+
+bool LfoBank::runBusy (float (&sums)[4], const LfoClock& clock) noexcept
+{
+    const auto sampleRate = (float) clock.frameRate;
+    busyRan = true;
+
+    // The ring into the first LFO takes the last one's output as it stands
+    // before this pass moves it.
+    float ringIntoFirst = 0.0f;
+    if (settings[numLfos - 1].ringActive)
+        ringIntoFirst = lastOutputKnown && lfos[numLfos - 1].outputInputs() == lastInputs ? lastOutput
+                                                                                             : lfos[numLfos - 1].getOutput();
+
+    // Every output, with its curve's power arguments (x = 1, y = 1 where
+    // none is taken).
+    alignas (16) float out[numLfos];
+    alignas (16) float x[numLfos];
+    alignas (16) float y[numLfos];
+    std::uint32_t bends = 0;  // bit k: LFO k's output is curved
+    for (int k = 0; k < numLfos; ++k)
+    {
+        const auto i = (size_t) k;
+        auto& lfo = lfos[i];
+        x[i] = y[i] = 1.0f;
+        out[i] = 0.0f;
+        if (((plainlyTurning >> k) & 1u) != 0)
+        {
+            lfo.advancePhases();
+            if (settings[i].ringActive)
+                out[i] = lfo.getOutput();  // for the next LFO's rate
+            continue;
+        }
+
+        auto& wobble = wobbles[i];
+        wobble.phase += wobble.increment;
+        if (wobble.phase >= 1.0f)
+            wobble.phase = 0.0f;
+
+        lfo.advance();
+        out[i] = lfo.rawValue();
+        if (lfo.curveArguments (out[i], x[i], y[i]))
+            bends |= 1u << k;
+    }
+
+    for (int k = 0; k < numLfos; k += 2)
+        if (((bends >> k) & 3u) != 0)
+        {
+            alignas (8) float powered[2];
+            fastf::powTwo (x + k, y + k, powered);
+            for (int j = k; j < k + 2; ++j)
+                if (((bends >> j) & 1u) != 0)
+                    out[j] = lfos[(size_t) j].curveResult (powered[j - k]);
+        }
+
+    // The outputs into the sums, the ring and the wobble into the rates.
+    FourSums modulation = FourSums::load (sums);
+    alignas (16) float exponent[numLfos];
+    float tempoRates[numLfos];
+    for (int k = 0; k < numLfos; ++k)
+    {
+        const auto i = (size_t) k;
+        exponent[i] = 0.0f;
+        tempoRates[i] = 0.0f;
+        if (((plainlyTurning >> k) & 1u) != 0)
+            continue;
+
+        const auto& s = settings[i];
+        if (! s.depthsZero || ! lfos[i].outputIsSkippable())
+            addScaled (modulation, s.depths, out[i]);
+
+        const auto& previousSettings = settings[k == 0 ? (size_t) numLfos - 1 : i - 1];
+        float factor = 1.0f;
+        if (previousSettings.ringActive)
+            factor = squared ((k == 0 ? ringIntoFirst : out[i - 1]) * previousSettings.ringDepth * 0.5f + 1.0f);
+        if (wobbles[i].amount >= 0.01f)
+            factor *= squared (lfoTriangle (wobbles[i].phase) * wobbles[i].amount + 1.0f);
+        factor = factor > 0.01f ? (factor < 1.99f ? factor : 1.99f) : 0.01f;
+        if (s.sync == SyncType::tempo)
+        {
+            tempoRates[i] = (float) (clock.tempo / (double) s.noteLength / 60.0);
+            factor = 1.0f;
+        }
+        exponent[i] = s.speed * factor * factor * lfoRateLogScale + lfoRateLogOffset;
+    }
+
+    modulation.store (sums);
+
+    alignas (16) float freeRates[numLfos];
+    for (int k = 0; k < numLfos; k += 2)
+        fastf::expTwo (exponent + k, freeRates + k);
+
+    for (int k = 0; k < numLfos; ++k)
+    {
+        const auto i = (size_t) k;
+        if (((busyLfos >> k) & 1u) == 0)
+            continue;
+        const float tempoRate = tempoRates[i];
+        lfos[i].retune (sampleRate, tempoRate == 0.0f || std::isnan (tempoRate) ? freeRates[i] : tempoRate);
+    }
+
+    // The last LFO's output and what it came from, for the next pass's ring.
+    lastOutputKnown = ((busyLfos >> (numLfos - 1)) & 1u) != 0;
+    if (lastOutputKnown)
+    {
+        lastInputs = lfos[numLfos - 1].outputInputs();
+        lastOutput = out[numLfos - 1];
+    }
+    return anyDepthActive;
 }
 
 void LfoBank::setup (size_t i, float sampleRate, float factor, float tempoRate, const LfoClock& clock) noexcept

@@ -104,6 +104,11 @@ private:
     // run() one LFO after the other, for all but the quietest banks.
     bool runEach (float (&sums)[4], const LfoClock& clock) noexcept;
 
+    // run() for a bank of busy LFOs and LFOs that only turn (see `busyLfos`):
+    // every output first, their curves two at a time, then every rate, the
+    // exponentials two at a time. The same arithmetic as runEach.
+    bool runBusy (float (&sums)[4], const LfoClock& clock) noexcept;
+
     bool isSetupCurrent (size_t i, float sampleRate, float factor, float tempoRate) const noexcept;
     void setup (size_t i, float sampleRate, float factor, float tempoRate, const LfoClock& clock) noexcept;
     void lockToHost (float sampleRate, float multiplier, const LfoClock& clock) noexcept;
@@ -121,6 +126,15 @@ private:
     // rate changes or the host lock writes the increments.
     std::uint32_t plainlyTurning = 0;
     float plainFrameRate = 0.0f;
+
+    // Bit k: LFO k is not quiet and not bar-locked: runBusy may take it. It
+    // may while every other LFO only turns, after a runEach pass (which sets
+    // the shapes and the frame rate's step) at the same frame rate.
+    std::uint32_t busyLfos = 0;
+    bool anyDepthActive = false;
+    bool busyReady = false;
+    float busyFrameRate = 0.0f;
+    bool busyRan = false;  // runBusy gave rates the set-up caches do not know
 
     // The last LFO's output in the last pass and what it was computed from:
     // the ring into the first LFO reuses it while nothing changed.

@@ -215,3 +215,53 @@ TEST (QuietBank, TurnsAsOneLfoAloneTurns)
     EXPECT_GT (step, 0.0f);
 }
 } // namespace
+
+// A busy bank takes its outputs, curves and rates in batches; a bank whose
+// settings are read again before every pass goes one LFO after the other.
+// Both must move alike, bit for bit: the same increments, phases and sums.
+namespace
+{
+TEST (BusyBank, MovesAsABankThatGoesOneLfoAfterTheOther)
+{
+    Settings settings {};
+    for (size_t i = 0; i < settings.size(); ++i)
+    {
+        auto& s = settings[i];
+        const float k = (float) i;
+        s.shape = static_cast<Shape> (i);  // sine .. Brownian
+        s.speed = 0.15f + 0.13f * k;
+        s.curve = -0.9f + 0.37f * k;       // both bends, and 0.21 near straight
+        s.toHpFreq = 0.4f - 0.1f * k;
+        s.toLpReso = -0.3f;
+        s.toNextLfo = i == 2 ? 0.0f : 0.9f - 0.3f * k;
+    }
+    settings[1].sync = brantix::SyncType::drunk;
+    settings[3].sync = brantix::SyncType::tempo;
+    settings[3].noteLength = 2.0f;
+    settings[4].toHpFreq = settings[4].toLpReso = 0.0f;  // its output feeds the ring alone
+
+    LfoBank batched, single;
+    batched.seed (7);
+    single.seed (7);
+    batched.configure (settings);
+    LfoClock clock = hostClock();
+    for (int n = 0; n < 30000; ++n)
+    {
+        clock.position += 2.0 / 48000.0;
+        single.configure (settings);
+        float a[4] {}, b[4] {};
+        batched.prePass (clock);
+        single.prePass (clock);
+        ASSERT_EQ (batched.run (a, clock), single.run (b, clock));
+        for (int t = 0; t < 4; ++t)
+            ASSERT_EQ (a[t], b[t]) << "pass " << n;
+        for (int k = 0; k < brantix::numLfos; ++k)
+        {
+            ASSERT_EQ (EngineProbe::increment (batched.lfo (k)), EngineProbe::increment (single.lfo (k))) << "LFO " << k << ", pass " << n;
+            ASSERT_EQ (EngineProbe::increment2 (batched.lfo (k)), EngineProbe::increment2 (single.lfo (k))) << "LFO " << k;
+            ASSERT_EQ (batched.lfo (k).currentPhase(), single.lfo (k).currentPhase()) << "LFO " << k << ", pass " << n;
+            ASSERT_EQ (EngineProbe::walk (batched.lfo (k)), EngineProbe::walk (single.lfo (k)));
+        }
+    }
+}
+} // namespace
