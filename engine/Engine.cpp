@@ -125,8 +125,10 @@ bool Engine::updateControls (bool all) noexcept
     // LFO sync and tempo resynchronisation.
     lfos.prePass (clock);
 
-    // Slopes and filter type.
-    path.select (values.filterType, decodeSlope (values.hpSlope), decodeSlope (values.lpSlope), controlRate);
+    // Slopes and filter type: they change only with the other settings, and a
+    // switch held back by a running fade is tried again until it applies.
+    if (all || path.switchWaiting())
+        path.select (values.filterType, decodeSlope (values.hpSlope), decodeSlope (values.lpSlope), controlRate);
 
     // The steps start the frequency sums; the LFOs add to all four.
     const auto stepSums = steps.run (clock.position);
