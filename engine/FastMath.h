@@ -7,11 +7,11 @@
 #include <cstdint>
 #include <cstring>
 
-// Sine, cosine and hyperbolic sine for the resonance peaks' designs, the
-// tangent of the filters' cutoffs and the sine of the resonance limiter, two
-// at a time, by polynomials whose error is bounded far below what the output
-// can show (the bounds are checked by tests/engine/FastMathTests.cpp against
-// the maths library):
+// Sine, cosine and hyperbolic sine for the filters' and resonance peaks'
+// designs, the tangent of the cutoffs and the sine of the resonance limiter,
+// two at a time, by polynomials (and a table for sine and cosine) whose error
+// is bounded far below what the output can show (the bounds are checked by
+// tests/engine/FastMathTests.cpp against the maths library):
 //   sinCos     x in [0, pi]:       absolute error below 5e-16 (sine and cosine)
 //   tan        x in [0, 0.499 pi]: relative error below 1e-12
 //   sinh       x in [-30, 30]:     relative error below 1e-14
