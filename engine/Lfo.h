@@ -120,7 +120,11 @@ public:
     // for a caller that gives an LFO a new rate at every update. The next
     // setRate derives the increments again even if its arguments did not
     // change.
-    void retune (float sampleRate, float rate) noexcept;
+    void retune (float sampleRate, float rate) noexcept { retune (sampleRate, rate, rate / sampleRate); }
+
+    // retune() given rate / sampleRate, which a caller may divide for
+    // several LFOs at once.
+    void retune (float sampleRate, float rate, float firstIncrement) noexcept;
 
     // Follows the host's bar: the phase the host is at (when known) and the
     // increment of one cycle of the bar. The next setRate derives the
@@ -254,15 +258,15 @@ inline void Lfo::advance() noexcept
     phases = p;
 }
 
-inline void Lfo::retune (float sampleRate, float rate) noexcept
+inline void Lfo::retune (float sampleRate, float rate, float firstIncrement) noexcept
 {
     rateKnown = false;
     walkStep = 0.003f * rate;
     if (rate >= 0.0f)
     {
-        increments.lane[0] = rate / sampleRate;
-        // Both divisions at once; each lane is the plain division.
-        const auto extra = fast::Pair::of ((double) rate * secondRatio, (double) rate * thirdRatio)
+        increments.lane[0] = firstIncrement;
+        // Both products and divisions at once; each lane is the plain one.
+        const auto extra = fast::Pair::both ((double) rate) * fast::Pair::of (secondRatio, thirdRatio)
                          / fast::Pair::both ((double) sampleRate);
         increments.lane[1] = (float) extra.first();
         increments.lane[2] = (float) extra.second();

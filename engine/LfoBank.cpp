@@ -56,6 +56,20 @@ struct FourSums
 #endif
 };
 
+// The busy pass's arrays: one lane per LFO, rounded up to whole registers.
+constexpr int busyLanes = (numLfos + 3) / 4 * 4;
+
+// out[i] = x[i] / d for i = 0 .. 3, each the scalar float division.
+inline void divideFour (const float* x, float d, float* out) noexcept
+{
+#if BZF_TWO_LANES
+    _mm_store_ps (out, _mm_div_ps (_mm_load_ps (x), _mm_set1_ps (d)));
+#else
+    for (int i = 0; i < 4; ++i)
+        out[i] = x[i] / d;
+#endif
+}
+
 inline void addScaled (FourSums& sums, const float (&depths)[4], float out) noexcept
 {
 #if BZF_TWO_LANES
@@ -424,7 +438,7 @@ bool LfoBank::runBusy (float (&sums)[4], const LfoClock& clock) noexcept
     // The outputs into the sums, the ring and the wobble into the rates.
     FourSums modulation = FourSums::load (sums);
     alignas (16) float exponent[numLfos];
-    float tempoRates[numLfos];
+    float tempoRates[busyLanes] {};
     for (int k = 0; k < numLfos; ++k)
     {
         const auto i = (size_t) k;
@@ -454,17 +468,26 @@ bool LfoBank::runBusy (float (&sums)[4], const LfoClock& clock) noexcept
 
     modulation.store (sums);
 
-    alignas (16) float freeRates[numLfos];
+    alignas (16) float freeRates[busyLanes] {};
     for (int k = 0; k < numLfos; k += 2)
         fastf::expTwo (exponent + k, freeRates + k);
+
+    // Every rate, and its first increment: the divisions four at a time.
+    alignas (16) float rates[busyLanes];
+    alignas (16) float firstIncrements[busyLanes];
+    for (int k = 0; k < busyLanes; ++k)
+    {
+        const auto i = (size_t) k;
+        rates[i] = k < numLfos && tempoRates[i] != 0.0f && ! std::isnan (tempoRates[i]) ? tempoRates[i] : freeRates[i];
+    }
+    divideFour (rates, sampleRate, firstIncrements);
+    divideFour (rates + 4, sampleRate, firstIncrements + 4);
 
     for (int k = 0; k < numLfos; ++k)
     {
         const auto i = (size_t) k;
-        if (((busyLfos >> k) & 1u) == 0)
-            continue;
-        const float tempoRate = tempoRates[i];
-        lfos[i].retune (sampleRate, tempoRate == 0.0f || std::isnan (tempoRate) ? freeRates[i] : tempoRate);
+        if (((busyLfos >> k) & 1u) != 0)
+            lfos[i].retune (sampleRate, rates[i], firstIncrements[i]);
     }
 
     // The last LFO's output and what it came from, for the next pass's ring.
