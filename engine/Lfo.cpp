@@ -8,8 +8,6 @@ namespace brantix
 {
 namespace
 {
-constexpr double pi = 3.141592653589793;
-
 std::uint32_t nondeterministicSeed()
 {
     std::random_device device;
@@ -19,52 +17,18 @@ std::uint32_t nondeterministicSeed()
 
 Lfo::Lfo() : randomEngine (nondeterministicSeed()) {}
 
-float Lfo::rawOutput (float& smootherTarget, bool& setsTarget) const noexcept
+float Lfo::fractalTarget() const noexcept
 {
     const float p = phases.lane[0];
-    setsTarget = false;
-
-    switch (shape)
+    const float a = p >= 0.9999f ? p - 0.9999f : p + 0.0001f;
+    const float b = 1.0f - a;
+    float sum = 0.0f;
+    for (float x = 1.0f; x <= 128.0f; x *= 2.0f)
     {
-        case LfoShape::sine:
-            return std::sin ((float) ((double) (2.0f * p) * pi));
-        case LfoShape::triangle:
-            return lfoTriangle (p);
-        case LfoShape::saw:
-            return 1.0f - 2.0f * p;
-        case LfoShape::square:
-            return p < 0.5f ? -1.0f : 1.0f;
-        case LfoShape::randomTriangle:
-        {
-            const float sum = lfoTriangle (phases.lane[1]) + lfoTriangle (p) + lfoTriangle (phases.lane[2]);
-            return (float) ((double) sum * 0.333333333);
-        }
-        case LfoShape::brownian:
-            setsTarget = true;
-            smootherTarget = walkValue;
-            return outputSmoother.current;
-        case LfoShape::barLocked:
-        {
-            const float shifted = p >= 0.94f ? p - 0.94f : p + 0.06f;
-            const float u = 1.0f - shifted;
-            return lfoTriangle (u * u * u * u * u * u);
-        }
-        case LfoShape::barLockedFractal:
-        {
-            const float a = p >= 0.9999f ? p - 0.9999f : p + 0.0001f;
-            const float b = 1.0f - a;
-            float sum = 0.0f;
-            for (float x = 1.0f; x <= 128.0f; x *= 2.0f)
-            {
-                const float v = x * b;
-                sum += (v - std::floor (v)) / std::log (2.0f * x);
-            }
-            setsTarget = true;
-            smootherTarget = (sum * sum - 1.9f) * 0.3f;
-            return outputSmoother.current;
-        }
+        const float v = x * b;
+        sum += (v - std::floor (v)) / std::log (2.0f * x);
     }
-    return 0.0f;
+    return (sum * sum - 1.9f) * 0.3f;
 }
 
 float Lfo::applyCurve (float value) const noexcept

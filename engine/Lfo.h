@@ -47,19 +47,18 @@ public:
 
     bool curveArguments (float value, float& x, float& y) const noexcept
     {
-        const float power = curvePower;
-        if (power > 0.99f && power < 1.01f)
+        if (! curveBends)
             return false;
         float base = (value + 1.0f) * 0.5f;
         base = base < 0.0f ? 0.0f : (base > 1.0f ? 1.0f : base);
-        x = power > 1.0f ? base : 1.0f - base;
-        y = power > 1.0f ? power : 1.0f / power;
+        x = curveRises ? base : 1.0f - base;
+        y = curveExponent;
         return true;
     }
 
     float curveResult (float powered) const noexcept
     {
-        return curvePower > 1.0f ? 2.0f * powered - 1.0f : 2.0f * (1.0f - powered) - 1.0f;
+        return curveRises ? 2.0f * powered - 1.0f : 2.0f * (1.0f - powered) - 1.0f;
     }
 
     // True only when getOutput() would change nothing and certainly return a
@@ -121,7 +120,11 @@ public:
     // for a caller that gives an LFO a new rate at every update. The next
     // setRate derives the increments again even if its arguments did not
     // change.
-    void retune (float sampleRate, float rate) noexcept;
+    void retune (float sampleRate, float rate) noexcept { retune (sampleRate, rate, rate / sampleRate); }
+
+    // retune() given rate / sampleRate, which a caller may divide for
+    // several LFOs at once.
+    void retune (float sampleRate, float rate, float firstIncrement) noexcept;
 
     // Follows the host's bar: the phase the host is at (when known) and the
     // increment of one cycle of the bar. The next setRate derives the
@@ -135,7 +138,13 @@ public:
     void resetPhases() noexcept;
 
     // The curve's exponent: 1 is straight.
-    void setCurvePower (float power) noexcept { curvePower = power; }
+    void setCurvePower (float power) noexcept
+    {
+        curvePower = power;
+        curveBends = ! (power > 0.99f && power < 1.01f);
+        curveRises = power > 1.0f;
+        curveExponent = power > 1.0f ? power : 1.0f / power;
+    }
 
     bool rateIsKnown() const noexcept { return rateKnown; }
     LfoShape currentShape() const noexcept { return shape; }
@@ -157,6 +166,11 @@ private:
     float walkValue = 0.0f;
     float walkStep = 0.01f;
     float curvePower = 1.0f;
+    // Derived from the power when it is set: whether the curve bends, which
+    // way (x^power, or 1 - (1 - x)^(1/power)) and the exponent it takes.
+    float curveExponent = 1.0f;
+    bool curveBends = false;
+    bool curveRises = false;
     bool hostLocked = false;
     SlewValue outputSmoother;
     std::mt19937 randomEngine;
@@ -193,8 +207,10 @@ private:
     // v limited to -1..1; NaN stays NaN.
     static double limited (double v) noexcept { return v < -1.0 ? -1.0 : (1.0 < v ? 1.0 : v); }
 
-    // The raw waveform value and, for the smoothed shapes, the smoother target.
+    // The raw waveform value and, for the smoothed shapes, the smoother
+    // target. Inline: the busy bank takes six at every update.
     float rawOutput (float& smootherTarget, bool& setsTarget) const noexcept;
+    float fractalTarget() const noexcept;
     float applyCurve (float value) const noexcept;
 };
 
@@ -242,15 +258,15 @@ inline void Lfo::advance() noexcept
     phases = p;
 }
 
-inline void Lfo::retune (float sampleRate, float rate) noexcept
+inline void Lfo::retune (float sampleRate, float rate, float firstIncrement) noexcept
 {
     rateKnown = false;
     walkStep = 0.003f * rate;
     if (rate >= 0.0f)
     {
-        increments.lane[0] = rate / sampleRate;
-        // Both divisions at once; each lane is the plain division.
-        const auto extra = fast::Pair::of ((double) rate * secondRatio, (double) rate * thirdRatio)
+        increments.lane[0] = firstIncrement;
+        // Both products and divisions at once; each lane is the plain one.
+        const auto extra = fast::Pair::both ((double) rate) * fast::Pair::of (secondRatio, thirdRatio)
                          / fast::Pair::both ((double) sampleRate);
         increments.lane[1] = (float) extra.first();
         increments.lane[2] = (float) extra.second();
@@ -266,5 +282,44 @@ inline void Lfo::retune (float sampleRate, float rate) noexcept
 inline float lfoTriangle (float x) noexcept
 {
     return x < 0.5f ? 4.0f * x - 1.0f : (0.75f - x) * 4.0f;
+}
+
+inline float Lfo::rawOutput (float& smootherTarget, bool& setsTarget) const noexcept
+{
+    constexpr double pi = 3.141592653589793;
+    const float p = phases.lane[0];
+    setsTarget = false;
+
+    switch (shape)
+    {
+        case LfoShape::sine:
+            return std::sin ((float) ((double) (2.0f * p) * pi));
+        case LfoShape::triangle:
+            return lfoTriangle (p);
+        case LfoShape::saw:
+            return 1.0f - 2.0f * p;
+        case LfoShape::square:
+            return p < 0.5f ? -1.0f : 1.0f;
+        case LfoShape::randomTriangle:
+        {
+            const float sum = lfoTriangle (phases.lane[1]) + lfoTriangle (p) + lfoTriangle (phases.lane[2]);
+            return (float) ((double) sum * 0.333333333);
+        }
+        case LfoShape::brownian:
+            setsTarget = true;
+            smootherTarget = walkValue;
+            return outputSmoother.current;
+        case LfoShape::barLocked:
+        {
+            const float shifted = p >= 0.94f ? p - 0.94f : p + 0.06f;
+            const float u = 1.0f - shifted;
+            return lfoTriangle (u * u * u * u * u * u);
+        }
+        case LfoShape::barLockedFractal:
+            setsTarget = true;
+            smootherTarget = fractalTarget();
+            return outputSmoother.current;
+    }
+    return 0.0f;
 }
 } // namespace brantix

@@ -56,6 +56,75 @@ struct FourSums
 #endif
 };
 
+// out[i] = x[i] / d for i = 0 .. 3, each the scalar float division.
+inline void divideFour (const float* x, float d, float* out) noexcept
+{
+#if BZF_TWO_LANES
+    _mm_store_ps (out, _mm_div_ps (_mm_load_ps (x), _mm_set1_ps (d)));
+#else
+    for (int i = 0; i < 4; ++i)
+        out[i] = x[i] / d;
+#endif
+}
+
+// Four wobbles' steps: each phase plus its increment, back to 0 at 1.
+inline void stepWobbles (float* phase, const float* increment) noexcept
+{
+#if BZF_TWO_LANES
+    const __m128 p = _mm_add_ps (_mm_load_ps (phase), _mm_load_ps (increment));
+    _mm_store_ps (phase, _mm_andnot_ps (_mm_cmpge_ps (p, _mm_set1_ps (1.0f)), p));
+#else
+    for (int k = 0; k < 4; ++k)
+    {
+        const float p = phase[k] + increment[k];
+        phase[k] = p >= 1.0f ? 0.0f : p;
+    }
+#endif
+}
+
+// Four LFOs' rate exponents: the ring from the previous LFO (where on) and
+// the wobble (where its amount is at least 0.01) make the factor, within
+// 0.01..1.99 (NaN: 0.01), and 1 for the tempo; the exponent is
+// speed factor^2 on the log scale. Each lane is the scalar arithmetic.
+inline void rateExponents (const float* ringIn, const float* ringDepth, const float* ringOn, const float* wobblePhase,
+                           const float* wobbleAmount, const float* tempoOn, const float* speed, float* exponent) noexcept
+{
+#if BZF_TWO_LANES
+    const auto both = [] (float v) { return _mm_set1_ps (v); };
+    const auto select = [] (__m128 mask, __m128 a, __m128 b) { return _mm_or_ps (_mm_and_ps (mask, a), _mm_andnot_ps (mask, b)); };
+    const __m128 one = both (1.0f);
+    const __m128 ringTerm = _mm_add_ps (_mm_mul_ps (_mm_mul_ps (_mm_load_ps (ringIn), _mm_load_ps (ringDepth)), both (0.5f)), one);
+    __m128 factor = select (_mm_cmpneq_ps (_mm_load_ps (ringOn), _mm_setzero_ps()), _mm_mul_ps (ringTerm, ringTerm), one);
+
+    // lfoTriangle: x < 0.5 ? 4 x - 1 : (0.75 - x) 4.
+    const __m128 phase = _mm_load_ps (wobblePhase);
+    const __m128 triangle = select (_mm_cmplt_ps (phase, both (0.5f)), _mm_sub_ps (_mm_mul_ps (both (4.0f), phase), one),
+                                    _mm_mul_ps (_mm_sub_ps (both (0.75f), phase), both (4.0f)));
+    const __m128 amount = _mm_load_ps (wobbleAmount);
+    const __m128 wobbleTerm = _mm_add_ps (_mm_mul_ps (triangle, amount), one);
+    factor = select (_mm_cmpge_ps (amount, both (0.01f)), _mm_mul_ps (factor, _mm_mul_ps (wobbleTerm, wobbleTerm)), factor);
+
+    // max (f, 0.01) is f > 0.01 ? f : 0.01 (NaN gives 0.01); then min
+    // (m, 1.99) is m < 1.99 ? m : 1.99.
+    factor = _mm_min_ps (_mm_max_ps (factor, both (0.01f)), both (1.99f));
+    factor = select (_mm_cmpneq_ps (_mm_load_ps (tempoOn), _mm_setzero_ps()), one, factor);
+    _mm_store_ps (exponent, _mm_add_ps (_mm_mul_ps (_mm_mul_ps (_mm_mul_ps (_mm_load_ps (speed), factor), factor),
+                                                    both (lfoRateLogScale)),
+                                        both (lfoRateLogOffset)));
+#else
+    for (int k = 0; k < 4; ++k)
+    {
+        const float ring = squared (ringIn[k] * ringDepth[k] * 0.5f + 1.0f);
+        float factor = ringOn[k] != 0.0f ? ring : 1.0f;
+        const float wobble = squared (lfoTriangle (wobblePhase[k]) * wobbleAmount[k] + 1.0f);
+        factor = wobbleAmount[k] >= 0.01f ? factor * wobble : factor;
+        factor = factor > 0.01f ? (factor < 1.99f ? factor : 1.99f) : 0.01f;
+        factor = tempoOn[k] != 0.0f ? 1.0f : factor;
+        exponent[k] = speed[k] * factor * factor * lfoRateLogScale + lfoRateLogOffset;
+    }
+#endif
+}
+
 inline void addScaled (FourSums& sums, const float (&depths)[4], float out) noexcept
 {
 #if BZF_TWO_LANES
@@ -105,8 +174,8 @@ void LfoBank::configure (const std::array<EngineParameters::Lfo, numLfos>& value
             tempoLfos |= 1u << i;
         if (! isWobbling (s.sync))
         {
-            wobbles[i].increment = 0.0f;
-            wobbles[i].amount = 0.0f;
+            wobbles.increment[i] = 0.0f;
+            wobbles.amount[i] = 0.0f;
         }
 
         if (s.curve != caches[i].curve)
@@ -134,6 +203,12 @@ void LfoBank::configure (const std::array<EngineParameters::Lfo, numLfos>& value
     anyDepthActive = false;
     for (size_t i = 0; i < (size_t) numLfos; ++i)
     {
+        const auto& previous = settings[(i + (size_t) numLfos - 1) % (size_t) numLfos];
+        rateLanes.ringDepth[i] = previous.ringDepth;
+        rateLanes.ringOn[i] = previous.ringActive ? 1.0f : 0.0f;
+        rateLanes.tempoOn[i] = settings[i].sync == SyncType::tempo ? 1.0f : 0.0f;
+        rateLanes.speed[i] = settings[i].speed;
+
         if (! settings[i].quiet && ! isBarLocked (settings[i].shape))
             busyLfos |= 1u << i;
         anyDepthActive = anyDepthActive || settings[i].depthsActive;
@@ -203,8 +278,8 @@ void LfoBank::prePass (const LfoClock& clock) noexcept
                     ? (float) (std::exp ((detune + 0.2297f) * speed * 5.7037826f - 4.6051702f) / rate)
                     : (float) (std::exp ((detune + 0.3297f) * speed * 5.857933f - 4.6051702f) / rate);
             }
-            wobbles[i].increment = cache.wobbleIncrement;
-            wobbles[i].amount = s.sync == SyncType::wobbly ? 0.01f : 0.12f;
+            wobbles.increment[i] = cache.wobbleIncrement;
+            wobbles.amount[i] = s.sync == SyncType::wobbly ? 0.01f : 0.12f;
         }
         else if (s.sync == SyncType::tempo)
         {
@@ -281,10 +356,9 @@ bool LfoBank::runEach (float (&sums)[4], const LfoClock& clock) noexcept
         // the step would leave it as it is.
         if (! s.quiet)
         {
-            auto& wobble = wobbles[i];
-            wobble.phase += wobble.increment;
-            if (wobble.phase >= 1.0f)
-                wobble.phase = 0.0f;
+            wobbles.phase[i] += wobbles.increment[i];
+            if (wobbles.phase[i] >= 1.0f)
+                wobbles.phase[i] = 0.0f;
         }
 
         lfo.advance();
@@ -342,8 +416,8 @@ bool LfoBank::runEach (float (&sums)[4], const LfoClock& clock) noexcept
         }
 
         // "Wobbly" (amount 0.01) wobbles gently, "Drunk" (0.12) clearly.
-        if (wobbles[i].amount >= 0.01f)
-            factor *= squared (lfoTriangle (wobbles[i].phase) * wobbles[i].amount + 1.0f);
+        if (wobbles.amount[i] >= 0.01f)
+            factor *= squared (lfoTriangle (wobbles.phase[i]) * wobbles.amount[i] + 1.0f);
 
         factor = factor > 0.01f ? (factor < 1.99f ? factor : 1.99f) : 0.01f;
 
@@ -380,6 +454,11 @@ bool LfoBank::runBusy (float (&sums)[4], const LfoClock& clock) noexcept
         ringIntoFirst = lastOutputKnown && lfos[numLfos - 1].outputInputs() == lastInputs ? lastOutput
                                                                                              : lfos[numLfos - 1].getOutput();
 
+    // Every wobble's step at once: the quiet LFOs' (which runEach leaves
+    // alone) add 0 to a phase below 1 and so stay as they are.
+    for (int k = 0; k < lanes; k += 4)
+        stepWobbles (wobbles.phase + k, wobbles.increment + k);
+
     // Every output, with its curve's power arguments (x = 1, y = 1 where
     // none is taken).
     alignas (16) float out[numLfos];
@@ -400,11 +479,6 @@ bool LfoBank::runBusy (float (&sums)[4], const LfoClock& clock) noexcept
             continue;
         }
 
-        auto& wobble = wobbles[i];
-        wobble.phase += wobble.increment;
-        if (wobble.phase >= 1.0f)
-            wobble.phase = 0.0f;
-
         lfo.advance();
         out[i] = lfo.rawValue();
         if (lfo.curveArguments (out[i], x[i], y[i]))
@@ -421,50 +495,52 @@ bool LfoBank::runBusy (float (&sums)[4], const LfoClock& clock) noexcept
                     out[j] = lfos[(size_t) j].curveResult (powered[j - k]);
         }
 
-    // The outputs into the sums, the ring and the wobble into the rates.
+    // The outputs into the sums.
     FourSums modulation = FourSums::load (sums);
-    alignas (16) float exponent[numLfos];
-    float tempoRates[numLfos];
     for (int k = 0; k < numLfos; ++k)
     {
         const auto i = (size_t) k;
-        exponent[i] = 0.0f;
-        tempoRates[i] = 0.0f;
-        if (((plainlyTurning >> k) & 1u) != 0)
-            continue;
-
-        const auto& s = settings[i];
-        if (! s.depthsZero || ! lfos[i].outputIsSkippable())
-            addScaled (modulation, s.depths, out[i]);
-
-        const auto& previousSettings = settings[k == 0 ? (size_t) numLfos - 1 : i - 1];
-        float factor = 1.0f;
-        if (previousSettings.ringActive)
-            factor = squared ((k == 0 ? ringIntoFirst : out[i - 1]) * previousSettings.ringDepth * 0.5f + 1.0f);
-        if (wobbles[i].amount >= 0.01f)
-            factor *= squared (lfoTriangle (wobbles[i].phase) * wobbles[i].amount + 1.0f);
-        factor = factor > 0.01f ? (factor < 1.99f ? factor : 1.99f) : 0.01f;
-        if (s.sync == SyncType::tempo)
-        {
-            tempoRates[i] = (float) (clock.tempo / (double) s.noteLength / 60.0);
-            factor = 1.0f;
-        }
-        exponent[i] = s.speed * factor * factor * lfoRateLogScale + lfoRateLogOffset;
+        if (((plainlyTurning >> k) & 1u) == 0 && (! settings[i].depthsZero || ! lfos[i].outputIsSkippable()))
+            addScaled (modulation, settings[i].depths, out[i]);
     }
-
     modulation.store (sums);
 
-    alignas (16) float freeRates[numLfos];
+    // The ring and the wobble into every rate, four LFOs side by side (the
+    // plainly turning LFOs' lanes are not used).
+    alignas (16) float ringIn[lanes] {};
+    ringIn[0] = ringIntoFirst;
+    for (int k = 1; k < numLfos; ++k)
+        ringIn[k] = out[k - 1];
+    alignas (16) float exponent[lanes];
+    for (int k = 0; k < lanes; k += 4)
+        rateExponents (ringIn + k, rateLanes.ringDepth + k, rateLanes.ringOn + k, wobbles.phase + k,
+                       wobbles.amount + k, rateLanes.tempoOn + k, rateLanes.speed + k, exponent + k);
+
+    float tempoRates[lanes] {};
+    for (int k = 0; k < numLfos; ++k)
+        if (((plainlyTurning >> k) & 1u) == 0 && settings[(size_t) k].sync == SyncType::tempo)
+            tempoRates[k] = (float) (clock.tempo / (double) settings[(size_t) k].noteLength / 60.0);
+
+    alignas (16) float freeRates[lanes] {};
     for (int k = 0; k < numLfos; k += 2)
         fastf::expTwo (exponent + k, freeRates + k);
 
+    // Every rate, and its first increment: the divisions four at a time.
+    alignas (16) float rates[lanes];
+    alignas (16) float firstIncrements[lanes];
+    for (int k = 0; k < lanes; ++k)
+    {
+        const auto i = (size_t) k;
+        rates[i] = k < numLfos && tempoRates[i] != 0.0f && ! std::isnan (tempoRates[i]) ? tempoRates[i] : freeRates[i];
+    }
+    divideFour (rates, sampleRate, firstIncrements);
+    divideFour (rates + 4, sampleRate, firstIncrements + 4);
+
     for (int k = 0; k < numLfos; ++k)
     {
         const auto i = (size_t) k;
-        if (((busyLfos >> k) & 1u) == 0)
-            continue;
-        const float tempoRate = tempoRates[i];
-        lfos[i].retune (sampleRate, tempoRate == 0.0f || std::isnan (tempoRate) ? freeRates[i] : tempoRate);
+        if (((busyLfos >> k) & 1u) != 0)
+            lfos[i].retune (sampleRate, rates[i], firstIncrements[i]);
     }
 
     // The last LFO's output and what it came from, for the next pass's ring.

@@ -93,12 +93,26 @@ private:
         float setupSpeed = std::nanf ("");
     };
 
-    // Each LFO's slow oscillator that wobbles its rate ("Wobbly", "Drunk").
-    struct Wobble
+    // One lane per LFO, rounded up to whole registers of four.
+    static constexpr int lanes = (numLfos + 3) / 4 * 4;
+
+    // Each LFO's slow oscillator that wobbles its rate ("Wobbly", "Drunk"),
+    // lane k for LFO k (the lanes past the last LFO stay 0).
+    struct Wobbles
     {
-        float phase = 0.0f;
-        float increment = 0.0f;
-        float amount = 0.0f;
+        alignas (16) float phase[lanes] {};
+        alignas (16) float increment[lanes] {};
+        alignas (16) float amount[lanes] {};
+    };
+
+    // What the busy pass needs of the settings, lane k for LFO k, so that it
+    // takes every LFO's rate factor side by side. Set when the settings are read.
+    struct RateLanes
+    {
+        alignas (16) float ringDepth[lanes] {};  // the ring depth into LFO k (the previous LFO's)
+        alignas (16) float ringOn[lanes] {};     // 1 where that ring is active
+        alignas (16) float tempoOn[lanes] {};    // 1 where LFO k follows the tempo
+        alignas (16) float speed[lanes] {};
     };
 
     // run() one LFO after the other, for all but the quietest banks.
@@ -116,7 +130,8 @@ private:
     std::array<Lfo, numLfos> lfos;
     std::array<Settings, numLfos> settings {};
     std::array<Cache, numLfos> caches {};
-    std::array<Wobble, numLfos> wobbles {};
+    Wobbles wobbles;
+    RateLanes rateLanes;
     bool anySteered = false;  // a sync that works at every update: "Wobbly", "Drunk", "Tempo"
     std::uint32_t tempoLfos = 0;  // bit k: LFO k follows the tempo
 

@@ -221,25 +221,8 @@ TEST (QuietBank, TurnsAsOneLfoAloneTurns)
 // Both must move alike, bit for bit: the same increments, phases and sums.
 namespace
 {
-TEST (BusyBank, MovesAsABankThatGoesOneLfoAfterTheOther)
+void expectBatchedMovesAsSingle (const Settings& settings)
 {
-    Settings settings {};
-    for (size_t i = 0; i < settings.size(); ++i)
-    {
-        auto& s = settings[i];
-        const float k = (float) i;
-        s.shape = static_cast<Shape> (i);  // sine .. Brownian
-        s.speed = 0.15f + 0.13f * k;
-        s.curve = -0.9f + 0.37f * k;       // both bends, and 0.21 near straight
-        s.toHpFreq = 0.4f - 0.1f * k;
-        s.toLpReso = -0.3f;
-        s.toNextLfo = i == 2 ? 0.0f : 0.9f - 0.3f * k;
-    }
-    settings[1].sync = brantix::SyncType::drunk;
-    settings[3].sync = brantix::SyncType::tempo;
-    settings[3].noteLength = 2.0f;
-    settings[4].toHpFreq = settings[4].toLpReso = 0.0f;  // its output feeds the ring alone
-
     LfoBank batched, single;
     batched.seed (7);
     single.seed (7);
@@ -263,5 +246,47 @@ TEST (BusyBank, MovesAsABankThatGoesOneLfoAfterTheOther)
             ASSERT_EQ (EngineProbe::walk (batched.lfo (k)), EngineProbe::walk (single.lfo (k)));
         }
     }
+}
+
+TEST (BusyBank, MovesAsABankThatGoesOneLfoAfterTheOther)
+{
+    Settings settings {};
+    for (size_t i = 0; i < settings.size(); ++i)
+    {
+        auto& s = settings[i];
+        const float k = (float) i;
+        s.shape = static_cast<Shape> (i);  // sine .. Brownian
+        s.speed = 0.15f + 0.13f * k;
+        s.curve = -0.9f + 0.37f * k;       // both bends, and 0.21 near straight
+        s.toHpFreq = 0.4f - 0.1f * k;
+        s.toLpReso = -0.3f;
+        s.toNextLfo = i == 2 ? 0.0f : 0.9f - 0.3f * k;
+    }
+    settings[1].sync = brantix::SyncType::drunk;
+    settings[3].sync = brantix::SyncType::tempo;
+    settings[3].noteLength = 2.0f;
+    settings[4].toHpFreq = settings[4].toLpReso = 0.0f;  // its output feeds the ring alone
+
+    expectBatchedMovesAsSingle (settings);
+}
+
+// Quiet LFOs that only turn next to busy ones: a quiet one's output feeds
+// the ring where its ring is on, and the quiet ones' wobbles stay put.
+TEST (BusyBank, MovesAlikeNextToLfosThatOnlyTurn)
+{
+    Settings settings {};
+    for (size_t i = 0; i < settings.size(); ++i)
+    {
+        settings[i].shape = static_cast<Shape> (i);  // sine .. Brownian
+        settings[i].speed = 0.2f + 0.11f * (float) i;
+        settings[i].curve = 0.5f - 0.2f * (float) i;
+    }
+    settings[0].toNextLfo = 0.8f;  // quiet itself, into the busy second LFO
+    settings[1].toHpFreq = 0.5f;
+    settings[1].sync = brantix::SyncType::wobbly;
+    settings[3].toLpFreq = -0.6f;
+    settings[3].toNextLfo = -0.7f;  // makes the fifth busy as well
+    settings[5].toHpReso = 0.3f;
+    expectBatchedMovesAsSingle (settings);
 }
 } // namespace
