@@ -81,19 +81,25 @@ public:
     template <bool highpass>
     __m128d sectionStep (std::uint32_t i, __m128d x, __m128d& state1, __m128d& state2) const noexcept
     {
-        const __m128d e = _mm_sub_pd (_mm_sub_pd (x, state2), _mm_mul_pd (_mm_load_pd (&damping[i].left), state1));
+        const __m128d ds1 = _mm_mul_pd (_mm_load_pd (&damping[i].left), state1);
+        const __m128d e = _mm_sub_pd (_mm_sub_pd (x, state2), ds1);
+        // The output takes the frame's input through one multiplication and
+        // one addition: e = x - q with q = s2 + d s1 known beforehand.
+        const __m128d q = _mm_add_pd (state2, ds1);
         const __m128d ke = _mm_mul_pd (_mm_load_pd (&crossGain[i].left), e);
         const __m128d old1 = state1;
         state1 = _mm_add_pd (old1, _mm_mul_pd (_mm_load_pd (&stateGain[i].left), e));
         if (highpass)
         {
             state2 = _mm_add_pd (_mm_add_pd (state2, _mm_mul_pd (_mm_load_pd (&doubleGain.left), old1)), ke);
-            return _mm_mul_pd (_mm_load_pd (&normaliser[i].left), e);
+            const __m128d h = _mm_load_pd (&normaliser[i].left);
+            return _mm_sub_pd (_mm_mul_pd (h, x), _mm_mul_pd (h, q));
         }
         const __m128d gs1 = _mm_mul_pd (_mm_load_pd (&integratorGain.left), old1);
         const __m128d a = _mm_add_pd (state2, gs1);
         state2 = _mm_add_pd (_mm_add_pd (a, gs1), ke);
-        return _mm_add_pd (a, _mm_mul_pd (_mm_load_pd (&lowGain[i].left), e));
+        const __m128d low = _mm_load_pd (&lowGain[i].left);
+        return _mm_add_pd (_mm_sub_pd (a, _mm_mul_pd (low, q)), _mm_mul_pd (low, x));
     }
 
     // The first-order section's step with its last input and output held by the caller.
@@ -120,7 +126,8 @@ public:
     //   s1' = s1 + 2gh e,  s2' = s2 + 2g s1 + 2g^2 h e,
     //   highpass h e,      lowpass s2 + g s1 + g^2 h e:
     // the integrators' own arithmetic, regrouped so that each state depends
-    // on its last value through two multiplications and two additions only.
+    // on its last value through two multiplications and two additions only,
+    // and the output on the frame's input through one of each.
     std::array<Lanes, maxSections> damping {};
     std::array<Lanes, maxSections> normaliser {};
     std::array<Lanes, maxSections> stateGain {};  // 2gh
@@ -261,19 +268,21 @@ inline void ButterworthFilter::processAs (double& left, double& right) noexcept
     double r = right;
     const auto section = [this] (double x, double& state1, double& state2, std::uint32_t i) noexcept
     {
-        const double e = (x - state2) - damping[i].left * state1;
+        const double ds1 = damping[i].left * state1;
+        const double e = (x - state2) - ds1;
+        const double q = state2 + ds1;
         const double ke = crossGain[i].left * e;
         const double old1 = state1;
         state1 = old1 + stateGain[i].left * e;
         if (highpass)
         {
             state2 = (state2 + doubleGain.left * old1) + ke;
-            return normaliser[i].left * e;
+            return normaliser[i].left * x - normaliser[i].left * q;
         }
         const double gs1 = integratorGain.left * old1;
         const double a = state2 + gs1;
         state2 = (a + gs1) + ke;
-        return a + lowGain[i].left * e;
+        return (a - lowGain[i].left * q) + lowGain[i].left * x;
     };
     for (std::uint32_t i = 0; i < sections; ++i)
     {

@@ -56,14 +56,14 @@ public:
     {
         if (! configured)
             return x;
-        // The feedback term last: the output depends on the last one through
-        // a subtraction, a multiplication and an addition only.
+        // The history's terms first: the frame's input reaches the output
+        // through one multiplication and one addition.
         const __m128d in1 = _mm_load_pd (&x1.left), in2 = _mm_load_pd (&x2.left);
         const __m128d out1 = _mm_load_pd (&y1.left), out2 = _mm_load_pd (&y2.left);
-        const __m128d y = _mm_add_pd (
-            _mm_sub_pd (_mm_add_pd (_mm_mul_pd (_mm_load_pd (&gains.b0.left), x), _mm_mul_pd (_mm_load_pd (&gains.b2.left), in2)),
-                        _mm_mul_pd (_mm_load_pd (&gains.a2.left), out2)),
+        const __m128d history = _mm_add_pd (
+            _mm_sub_pd (_mm_mul_pd (_mm_load_pd (&gains.b2.left), in2), _mm_mul_pd (_mm_load_pd (&gains.a2.left), out2)),
             _mm_mul_pd (_mm_load_pd (&gains.b1.left), _mm_sub_pd (in1, out1)));
+        const __m128d y = _mm_add_pd (_mm_mul_pd (_mm_load_pd (&gains.b0.left), x), history);
         _mm_store_pd (&x2.left, in1);
         _mm_store_pd (&x1.left, x);
         _mm_store_pd (&y2.left, out1);
@@ -100,8 +100,8 @@ inline void ResonancePeak::process (double& left, double& right) noexcept
         return;
     const auto step = [this] (double x, double Lanes::*lane) noexcept
     {
-        const double y = ((gains.b0.*lane * x + gains.b2.*lane * (x2.*lane)) - gains.a2.*lane * (y2.*lane))
-                       + gains.b1.*lane * ((x1.*lane) - (y1.*lane));
+        const double y = gains.b0.*lane * x
+                       + ((gains.b2.*lane * (x2.*lane) - gains.a2.*lane * (y2.*lane)) + gains.b1.*lane * ((x1.*lane) - (y1.*lane)));
         x2.*lane = x1.*lane;
         x1.*lane = x;
         y2.*lane = y1.*lane;
