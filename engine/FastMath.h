@@ -15,7 +15,7 @@
 //   sinCos     x in [0, pi]:       absolute error below 5e-16 (sine and cosine)
 //   tan        x in [0, 0.499 pi]: relative error below 1e-12
 //   sinh       x in [-30, 30]:     relative error below 1e-14
-//   limiterSin x in [-pi/2, pi/2]: absolute error below 1e-9
+//   limiterSin x in [-pi/2, pi/2]: absolute error below 5e-9
 // Arguments outside a range are handed to the maths library, so every input
 // gives what the library would give, only slower.
 namespace brantix::fast
@@ -281,11 +281,13 @@ inline Pair sinh (Pair x) noexcept
 }
 
 // Sine of x in [-pi/2, pi/2] (the resonance limiter's range), lane by lane:
-// its Taylor series to x^13, whose first omitted term is below 7e-10.
+// x P(x^2) with P of degree 4, fitted to the sine across the range (largest
+// error 3.4e-9), three multiplications and additions shorter than the
+// Taylor series of the same accuracy.
 inline Pair limiterSin (Pair x) noexcept
 {
-    static constexpr auto sine = detail::lanesOf<7> ({ 1.0, -1.0 / 6.0, 1.0 / 120.0, -1.0 / 5040.0, 1.0 / 362880.0, -1.0 / 39916800.0,
-                                     1.0 / 6227020800.0 });
+    static constexpr auto sine = detail::lanesOf<5> ({ 0.9999999765898652, -0.16666647634629764, 0.0083328998231814,
+                                                       -0.00019800897752242363, 2.5904884791150273e-06 });
     return x * detail::polynomial (x * x, sine);
 }
 } // namespace brantix::fast

@@ -54,27 +54,25 @@ struct FilterChain
     BZF_ALWAYS_INLINE __m128d resonateLanes (__m128d x) noexcept
     {
         if (hpPeakAmount > noAmount && hpOrder > 0)
-            x = _mm_add_pd (x, band (x, hpPeak.processLanes (x), hpPeakAmount, hpBandBlocker));
+            x = _mm_add_pd (x, limited (hpPeak.boostLanes (x, hpPeakAmount), hpBandBlocker));
         else if (! hpBandBlocker.isAtRest())
             x = _mm_add_pd (x, hpBandBlocker.ringOutLanes());
 
         if (lpPeakAmount > noAmount && lpOrder > 0)
-            x = _mm_add_pd (x, band (x, lpPeak.processLanes (x), lpPeakAmount, lpBandBlocker));
+            x = _mm_add_pd (x, limited (lpPeak.boostLanes (x, lpPeakAmount), lpBandBlocker));
         else if (! lpBandBlocker.isAtRest())
             x = _mm_add_pd (x, lpBandBlocker.ringOutLanes());
         return x;
     }
 
-    // The boosted band alone (peak output minus its input) through a sine
-    // limiter: the resonance never adds more than +-1. The limiter's offset
-    // is taken out before the band is added.
-    static __m128d band (__m128d x, __m128d peaked, float amount, DcBlocker& blocker) noexcept
+    // The boosted band through a sine limiter: the resonance never adds more
+    // than +-1. The limiter's offset is taken out before the band is added.
+    static __m128d limited (__m128d boost, DcBlocker& blocker) noexcept
     {
-        constexpr double halfPi = 1.5707963267948966;
+        static constexpr auto limits = fast::detail::lanesOf<2> ({ -1.5707963267948966, 1.5707963267948966 });
         using fast::Pair;
-        const Pair boost = (Pair { peaked } - Pair { x }) * Pair::both ((double) amount);
-        const Pair limited = fast::limiterSin (Pair::max (Pair::both (-halfPi), Pair::min (boost, Pair::both (halfPi))));
-        return blocker.processLanes (limited.v);
+        const Pair within = Pair::max (Pair::load (limits[0]), Pair::min (Pair { boost }, Pair::load (limits[1])));
+        return blocker.processLanes (fast::limiterSin (within).v);
     }
 #endif
 

@@ -70,6 +70,29 @@ public:
         _mm_store_pd (&y1.left, y);
         return y;
     }
+
+    // The boosted band alone, (output - input) times `amount`, moving the
+    // history on as processLanes does; 0 before the first setup. The input
+    // reaches it through one multiplication and one addition.
+    __m128d boostLanes (__m128d x, float amount) noexcept
+    {
+        if (! configured)
+            return _mm_setzero_pd();
+        const __m128d in1 = _mm_load_pd (&x1.left), in2 = _mm_load_pd (&x2.left);
+        const __m128d out1 = _mm_load_pd (&y1.left), out2 = _mm_load_pd (&y2.left);
+        const __m128d history = _mm_add_pd (
+            _mm_sub_pd (_mm_mul_pd (_mm_load_pd (&gains.b2.left), in2), _mm_mul_pd (_mm_load_pd (&gains.a2.left), out2)),
+            _mm_mul_pd (_mm_load_pd (&gains.b1.left), _mm_sub_pd (in1, out1)));
+        const __m128d b0 = _mm_load_pd (&gains.b0.left);
+        const __m128d y = _mm_add_pd (_mm_mul_pd (b0, x), history);
+        _mm_store_pd (&x2.left, in1);
+        _mm_store_pd (&x1.left, x);
+        _mm_store_pd (&y2.left, out1);
+        _mm_store_pd (&y1.left, y);
+        const __m128d scale = _mm_set1_pd ((double) amount);
+        const __m128d inputGain = _mm_mul_pd (_mm_sub_pd (b0, _mm_set1_pd (1.0)), scale);
+        return _mm_add_pd (_mm_mul_pd (inputGain, x), _mm_mul_pd (history, scale));
+    }
 #endif
 
     // The last two inputs and outputs of each channel.

@@ -59,7 +59,7 @@ TEST (FastMath, StaysWithinItsBoundsOverTheEnginesArguments)
                1.0e-14);
     EXPECT_LT (largestError ([] (double x) { return fast::limiterSin (Pair::both (x)).first(); },
                              [] (double x) { return std::sin (x); }, -halfTurn / 2.0, halfTurn / 2.0, false),
-               1.0e-9);
+               5.0e-9);
 }
 
 TEST (FastMath, HandsOtherArgumentsToTheLibrary)
