@@ -60,21 +60,7 @@ void Lfo::setRate (LfoShape newShape, float sampleRate, float rate) noexcept
     knownSampleRate = sampleRate;
     knownRate = rate;
 
-    walkStep = 0.003f * rate;
-
-    if (sampleRate > 0.0f && rate >= 0.0f)
-    {
-        increments.lane[0] = rate / sampleRate;
-        // Both divisions at once; each lane is the plain division.
-        const auto extra = fast::Pair::of ((double) rate * secondRatio, (double) rate * thirdRatio)
-                         / fast::Pair::both ((double) sampleRate);
-        increments.lane[1] = (float) extra.first();
-        increments.lane[2] = (float) extra.second();
-    }
-    else
-    {
-        increments.lane[0] = 0.0f;
-    }
+    deriveIncrements (sampleRate, rate, sampleRate > 0.0f ? rate / sampleRate : 0.0f);
     setShape (newShape);
 
     // The smoother's step depends on the rate alone; the ring moves an LFO's

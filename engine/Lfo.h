@@ -117,13 +117,10 @@ public:
     void setRate (LfoShape newShape, float sampleRate, float rate) noexcept;
 
     // setRate() at the shape and frame rate (above 0) of the last setRate,
-    // for a caller that gives an LFO a new rate at every update. The next
-    // setRate derives the increments again even if its arguments did not
-    // change.
-    void retune (float sampleRate, float rate) noexcept { retune (sampleRate, rate, rate / sampleRate); }
-
-    // retune() given rate / sampleRate, which a caller may divide for
-    // several LFOs at once.
+    // for a caller that gives an LFO a new rate at every update, given
+    // rate / sampleRate, which it may divide for several LFOs at once. The
+    // next setRate derives the increments again even if its arguments did
+    // not change.
     void retune (float sampleRate, float rate, float firstIncrement) noexcept;
 
     // Follows the host's bar: the phase the host is at (when known) and the
@@ -192,6 +189,12 @@ private:
         shape = newShape;
         refreshLockStep();
     }
+
+    // The walk's step and the phases' increments for a rate (cycles per
+    // second); `firstIncrement` is rate / sampleRate. A rate that is not at
+    // least 0, or a frame rate that is not above 0, stops the first phase
+    // and leaves the other two as they were.
+    void deriveIncrements (float sampleRate, float rate, float firstIncrement) noexcept;
     void refreshLockStep() noexcept { increments.lane[lockLane] = shape == LfoShape::brownian ? increments.lane[0] : 0.0f; }
 
     bool isHostGliding() const noexcept
@@ -258,11 +261,10 @@ inline void Lfo::advance() noexcept
     phases = p;
 }
 
-inline void Lfo::retune (float sampleRate, float rate, float firstIncrement) noexcept
+inline void Lfo::deriveIncrements (float sampleRate, float rate, float firstIncrement) noexcept
 {
-    rateKnown = false;
     walkStep = 0.003f * rate;
-    if (rate >= 0.0f)
+    if (sampleRate > 0.0f && rate >= 0.0f)
     {
         increments.lane[0] = firstIncrement;
         // Both products and divisions at once; each lane is the plain one.
@@ -275,6 +277,12 @@ inline void Lfo::retune (float sampleRate, float rate, float firstIncrement) noe
     {
         increments.lane[0] = 0.0f;
     }
+}
+
+inline void Lfo::retune (float sampleRate, float rate, float firstIncrement) noexcept
+{
+    rateKnown = false;
+    deriveIncrements (sampleRate, rate, firstIncrement);
     refreshLockStep();
 }
 

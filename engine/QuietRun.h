@@ -17,6 +17,22 @@ namespace brantix::quiet_run
 void clampInputs (float* samples, int numFrames, float lo, float hi) noexcept;
 
 #if BZF_TWO_LANES
+// One frame through a filter of `Sections` second-order sections and the
+// first-order section where asked, its states held by the caller.
+template <bool Highpass, std::uint32_t Sections, bool FirstOrder>
+inline __m128d filterStep (const ButterworthFilter& filter, __m128d x, __m128d* s1, __m128d* s2, __m128d& in,
+                           __m128d& out) noexcept
+{
+#if defined(__GNUC__) && ! defined(__clang__)
+    #pragma GCC unroll 8
+#endif
+    for (std::uint32_t i = 0; i < Sections; ++i)
+        x = filter.template sectionStep<Highpass> (i, x, s1[i], s2[i]);
+    if constexpr (FirstOrder)
+        x = filter.template firstOrderStep<Highpass> (x, in, out);
+    return x;
+}
+
 // The Butterworth type with `HpSections` and `LpSections` second-order
 // sections and the first-order sections where asked, in place; `right` may
 // be null (the left channel is then run in both lanes).
@@ -53,24 +69,10 @@ void runButterworth (FilterChain& chain, float* left, float* right, int numFrame
         const float r = right != nullptr ? right[j] : l;
         __m128d x = _mm_cvtps_pd (_mm_unpacklo_ps (_mm_set_ss (l), _mm_set_ss (r)));
 
-#if defined(__GNUC__) && ! defined(__clang__)
-    #pragma GCC unroll 8
-#endif
-        for (std::uint32_t i = 0; i < HpSections; ++i)
-            x = hp.template sectionStep<true> (i, x, hs1[i], hs2[i]);
-        if constexpr (HpFirst)
-            x = hp.template firstOrderStep<true> (x, hpIn, hpOut);
-
+        x = filterStep<true, HpSections, HpFirst> (hp, x, hs1, hs2, hpIn, hpOut);
         if (resonance)
             x = chain.resonateLanes (x);
-
-#if defined(__GNUC__) && ! defined(__clang__)
-    #pragma GCC unroll 8
-#endif
-        for (std::uint32_t i = 0; i < LpSections; ++i)
-            x = lp.template sectionStep<false> (i, x, ls1[i], ls2[i]);
-        if constexpr (LpFirst)
-            x = lp.template firstOrderStep<false> (x, lpIn, lpOut);
+        x = filterStep<false, LpSections, LpFirst> (lp, x, ls1, ls2, lpIn, lpOut);
 
         const __m128 y = _mm_cvtpd_ps (x);
         _mm_store_ss (left + j, y);

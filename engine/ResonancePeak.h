@@ -58,16 +58,8 @@ public:
             return x;
         // The history's terms first: the frame's input reaches the output
         // through one multiplication and one addition.
-        const __m128d in1 = _mm_load_pd (&x1.left), in2 = _mm_load_pd (&x2.left);
-        const __m128d out1 = _mm_load_pd (&y1.left), out2 = _mm_load_pd (&y2.left);
-        const __m128d history = _mm_add_pd (
-            _mm_sub_pd (_mm_mul_pd (_mm_load_pd (&gains.b2.left), in2), _mm_mul_pd (_mm_load_pd (&gains.a2.left), out2)),
-            _mm_mul_pd (_mm_load_pd (&gains.b1.left), _mm_sub_pd (in1, out1)));
-        const __m128d y = _mm_add_pd (_mm_mul_pd (_mm_load_pd (&gains.b0.left), x), history);
-        _mm_store_pd (&x2.left, in1);
-        _mm_store_pd (&x1.left, x);
-        _mm_store_pd (&y2.left, out1);
-        _mm_store_pd (&y1.left, y);
+        const __m128d y = _mm_add_pd (_mm_mul_pd (_mm_load_pd (&gains.b0.left), x), historyLanes());
+        pushLanes (x, y);
         return y;
     }
 
@@ -78,17 +70,9 @@ public:
     {
         if (! configured)
             return _mm_setzero_pd();
-        const __m128d in1 = _mm_load_pd (&x1.left), in2 = _mm_load_pd (&x2.left);
-        const __m128d out1 = _mm_load_pd (&y1.left), out2 = _mm_load_pd (&y2.left);
-        const __m128d history = _mm_add_pd (
-            _mm_sub_pd (_mm_mul_pd (_mm_load_pd (&gains.b2.left), in2), _mm_mul_pd (_mm_load_pd (&gains.a2.left), out2)),
-            _mm_mul_pd (_mm_load_pd (&gains.b1.left), _mm_sub_pd (in1, out1)));
+        const __m128d history = historyLanes();
         const __m128d b0 = _mm_load_pd (&gains.b0.left);
-        const __m128d y = _mm_add_pd (_mm_mul_pd (b0, x), history);
-        _mm_store_pd (&x2.left, in1);
-        _mm_store_pd (&x1.left, x);
-        _mm_store_pd (&y2.left, out1);
-        _mm_store_pd (&y1.left, y);
+        pushLanes (x, _mm_add_pd (_mm_mul_pd (b0, x), history));
         const __m128d scale = _mm_set1_pd ((double) amount);
         const __m128d inputGain = _mm_mul_pd (_mm_sub_pd (b0, _mm_set1_pd (1.0)), scale);
         return _mm_add_pd (_mm_mul_pd (inputGain, x), _mm_mul_pd (history, scale));
@@ -104,11 +88,29 @@ public:
     bool configured = false;
 
 private:
+#if BZF_TWO_LANES
+    // The output's part that the last inputs and outputs make.
+    __m128d historyLanes() const noexcept
+    {
+        return _mm_add_pd (_mm_sub_pd (_mm_mul_pd (_mm_load_pd (&gains.b2.left), _mm_load_pd (&x2.left)),
+                                       _mm_mul_pd (_mm_load_pd (&gains.a2.left), _mm_load_pd (&y2.left))),
+                           _mm_mul_pd (_mm_load_pd (&gains.b1.left), _mm_sub_pd (_mm_load_pd (&x1.left), _mm_load_pd (&y1.left))));
+    }
+
+    // The history moved on by one frame's input and output.
+    void pushLanes (__m128d x, __m128d y) noexcept
+    {
+        x2 = x1;
+        _mm_store_pd (&x1.left, x);
+        y2 = y1;
+        _mm_store_pd (&y1.left, y);
+    }
+#endif
+
     void remember (const Design& d) noexcept;
     void design (const Design& d, double cs, double alpha) noexcept;
     // Sets the gains from the coefficients; true when they are finite and stable.
     bool normalise (double b0, double b1, double b2, double a0, double a1, double a2) noexcept;
-
 };
 
 // Inline: the driver keeps the frame in registers through the whole chain.
