@@ -42,5 +42,7 @@ void GrungeLadder::setup (double sampleRate, double frequency, std::uint32_t sta
     // A drive so large that it overflows would make inf * 0 = NaN on a
     // still signal; the largest finite drive behaves the same otherwise.
     drive = std::min (drive, std::numeric_limits<double>::max());
+    drivePole = drive * pole;
+    outputGain = highpass ? pole * pole : oneMinusPole;
 }
 } // namespace brantix

@@ -31,52 +31,76 @@ public:
     double pole = 0.0;
     double oneMinusPole = 0.0;
     double drive = 1.0;
+    // drive x pole, and the gain of a stage's output at rest: 1 - pole for the
+    // lowpass, pole^2 for the highpass (see process()).
+    double drivePole = 0.0;
+    double outputGain = 0.0;
     std::array<Lanes, maxStages> state {};
-
-private:
-    double processHighpass (double x, double Lanes::*lane) noexcept;
-    double processLowpass (double x, double Lanes::*lane) noexcept;
 };
 
+// Each stage's one-pole value is f = (1 - p) x + p s for input x and state s,
+// so x - f = p (x - s), and with e = x - s a stage's output is
+//   lowpass:  s + (1 - p) e / (drive p |e| + 1), which is also its new state;
+//   highpass: p^2 e / (drive p |e| + 1), its new state f = x - p e.
+// Written so, the division waits only for e: the chain from one stage to the
+// next, which nothing can overlap, is about half as long as the plain form.
 // Inline: the driver keeps the frame in registers through the whole chain.
-inline double GrungeLadder::processHighpass (double x, double Lanes::*lane) noexcept
-{
-    for (std::uint32_t i = 0; i < stages; ++i)
-    {
-        const double f = oneMinusPole * x + pole * (state[i].*lane);
-        const double d = std::fabs (x - f);
-        (state[i].*lane) = f;
-        const double c = pole / (drive * d + 1.0);
-        x = x - (c * f + (1.0 - c) * x);
-    }
-    return x;
-}
-
-inline double GrungeLadder::processLowpass (double x, double Lanes::*lane) noexcept
-{
-    for (std::uint32_t i = 0; i < stages; ++i)
-    {
-        const double f = oneMinusPole * x + pole * (state[i].*lane);
-        const double d = std::fabs (x - f);
-        const double c = oneMinusPole / (drive * d + 1.0);
-        const double out = (1.0 - c) * (state[i].*lane) + c * x;
-        (state[i].*lane) = out;
-        x = out;
-    }
-    return x;
-}
-
 inline void GrungeLadder::process (double& left, double& right) noexcept
 {
+#if BZF_TWO_LANES
+    const __m128d noSign = _mm_castsi128_pd (_mm_set1_epi64x (0x7fffffffffffffff));
+    const __m128d one = _mm_set1_pd (1.0);
+    const __m128d kp = _mm_set1_pd (drivePole);
+    const __m128d gain = _mm_set1_pd (outputGain);
+    __m128d x = _mm_setr_pd (left, right);
     if (isHighpass)
     {
-        left = processHighpass (left, &Lanes::left);
-        right = processHighpass (right, &Lanes::right);
+        const __m128d p = _mm_set1_pd (pole);
+        for (std::uint32_t i = 0; i < stages; ++i)
+        {
+            const __m128d s = _mm_load_pd (&state[i].left);
+            const __m128d e = _mm_sub_pd (x, s);
+            const __m128d q = _mm_add_pd (_mm_mul_pd (kp, _mm_and_pd (e, noSign)), one);
+            _mm_store_pd (&state[i].left, _mm_sub_pd (x, _mm_mul_pd (p, e)));
+            x = _mm_div_pd (_mm_mul_pd (gain, e), q);
+        }
     }
     else
     {
-        left = processLowpass (left, &Lanes::left);
-        right = processLowpass (right, &Lanes::right);
+        for (std::uint32_t i = 0; i < stages; ++i)
+        {
+            const __m128d s = _mm_load_pd (&state[i].left);
+            const __m128d e = _mm_sub_pd (x, s);
+            const __m128d q = _mm_add_pd (_mm_mul_pd (kp, _mm_and_pd (e, noSign)), one);
+            x = _mm_add_pd (s, _mm_div_pd (_mm_mul_pd (gain, e), q));
+            _mm_store_pd (&state[i].left, x);
+        }
     }
+    _mm_storel_pd (&left, x);
+    _mm_storeh_pd (&right, x);
+#else
+    const auto run = [this] (double x, double Lanes::*lane)
+    {
+        for (std::uint32_t i = 0; i < stages; ++i)
+        {
+            double& s = state[i].*lane;
+            const double e = x - s;
+            const double q = drivePole * std::fabs (e) + 1.0;
+            if (isHighpass)
+            {
+                s = x - pole * e;
+                x = outputGain * e / q;
+            }
+            else
+            {
+                x = s + outputGain * e / q;
+                s = x;
+            }
+        }
+        return x;
+    };
+    left = run (left, &Lanes::left);
+    right = run (right, &Lanes::right);
+#endif
 }
 } // namespace brantix
