@@ -8,6 +8,8 @@
 
 #include <array>
 #include <cmath>
+#include <utility>
+#include <vector>
 
 namespace
 {
@@ -221,17 +223,25 @@ TEST (QuietBank, TurnsAsOneLfoAloneTurns)
 // Both must move alike, bit for bit: the same increments, phases and sums.
 namespace
 {
-void expectBatchedMovesAsSingle (const Settings& settings)
+// Each of `changes` replaces the settings from its pass on.
+void expectBatchedMovesAsSingle (const Settings& settings, const std::vector<std::pair<int, Settings>>& changes = {})
 {
     LfoBank batched, single;
     batched.seed (7);
     single.seed (7);
     batched.configure (settings);
     LfoClock clock = hostClock();
+    const Settings* current = &settings;
+    size_t nextChange = 0;
     for (int n = 0; n < 30000; ++n)
     {
         clock.position += 2.0 / 48000.0;
-        single.configure (settings);
+        if (nextChange < changes.size() && changes[nextChange].first == n)
+        {
+            current = &changes[nextChange++].second;
+            batched.configure (*current);
+        }
+        single.configure (*current);
         float a[4] {}, b[4] {};
         batched.prePass (clock);
         single.prePass (clock);
@@ -288,5 +298,31 @@ TEST (BusyBank, MovesAlikeNextToLfosThatOnlyTurn)
     settings[3].toNextLfo = -0.7f;  // makes the fifth busy as well
     settings[5].toHpReso = 0.3f;
     expectBatchedMovesAsSingle (settings);
+}
+
+// The shapes the other way round (the sine and a "Random tri" in the second
+// four, a Brownian walk in the first), straight and bent curves in one group,
+// a wobble in each; then the Brownian LFO turns into a triangle while its
+// output smoother still glides, which the busy passes must keep moving: it
+// shows when the LFO is Brownian again.
+TEST (BusyBank, MovesAlikeWithTheShapesTheOtherWayRound)
+{
+    Settings settings {};
+    const Shape shapes[] { Shape::brownian, Shape::square, Shape::saw, Shape::triangle, Shape::randomTriangle, Shape::sine };
+    for (size_t i = 0; i < settings.size(); ++i)
+    {
+        auto& s = settings[i];
+        s.shape = shapes[i];
+        s.speed = 0.9f - 0.12f * (float) i;
+        s.curve = i % 2 == 0 ? 0.0f : 0.6f - 0.25f * (float) i;
+        s.toLpFreq = 0.2f + 0.1f * (float) i;
+        s.toNextLfo = 0.5f - 0.15f * (float) i;
+    }
+    settings[2].sync = brantix::SyncType::wobbly;
+    settings[5].sync = brantix::SyncType::drunk;
+
+    Settings triangle = settings;
+    triangle[0].shape = Shape::triangle;
+    expectBatchedMovesAsSingle (settings, { { 20000, triangle }, { 20300, settings } });
 }
 } // namespace
