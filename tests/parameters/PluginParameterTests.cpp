@@ -37,7 +37,11 @@ std::vector<float> values (Plugin& plugin)
 
 std::vector<uint8_t> envelope (const std::string& text, int32_t lengthField, uint32_t magic = bzf::host::kXmlChunkMagic)
 {
-    std::vector<uint8_t> data (8);
+    // Room for all of it at once: GCC 12 warns (wrongly) about the
+    // reallocating insert below otherwise.
+    std::vector<uint8_t> data;
+    data.reserve (8 + text.size() + 1);
+    data.resize (8);
     for (int i = 0; i < 4; ++i)
     {
         data[(size_t) i] = (uint8_t) (magic >> (8 * i));
