@@ -31,8 +31,9 @@ public:
     double pole = 0.0;
     double oneMinusPole = 0.0;
     double drive = 1.0;
-    // drive x pole, and the gain of a stage's output at rest: 1 - pole for the
-    // lowpass, pole^2 for the highpass (see process()).
+    // drive x pole, and the gain on a stage's difference from its state in
+    // its output: 1 - pole for the lowpass, pole^2 for the highpass (see
+    // process()).
     double drivePole = 0.0;
     double outputGain = 0.0;
     std::array<Lanes, maxStages> state {};
@@ -43,7 +44,8 @@ public:
 //   lowpass:  s + (1 - p) e / (drive p |e| + 1), which is also its new state;
 //   highpass: p^2 e / (drive p |e| + 1), its new state f = x - p e.
 // Written so, the division waits only for e: the chain from one stage to the
-// next, which nothing can overlap, is about half as long as the plain form.
+// next, which nothing can overlap, is about a third shorter than the plain
+// form's.
 // Inline: the driver keeps the frame in registers through the whole chain.
 inline void GrungeLadder::process (double& left, double& right) noexcept
 {
