@@ -34,7 +34,6 @@ void GrungeLadder::setup (double sampleRate, double frequency, std::uint32_t sta
     // as the fully open limit, where the pole is 0.
     if (pole < 0.0)
         pole = 0.0;
-    oneMinusPole = 1.0 - pole;
 
     const double squared = driveAmount * driveAmount;
     drive = (highpass ? 15.0 : 80.0) * (squared * squared);
@@ -43,6 +42,6 @@ void GrungeLadder::setup (double sampleRate, double frequency, std::uint32_t sta
     // still signal; the largest finite drive behaves the same otherwise.
     drive = std::min (drive, std::numeric_limits<double>::max());
     drivePole = drive * pole;
-    outputGain = highpass ? pole * pole : oneMinusPole;
+    outputGain = highpass ? pole * pole : 1.0 - pole;
 }
 } // namespace brantix

@@ -29,7 +29,6 @@ public:
     bool isHighpass = false;
     std::uint32_t stages = 0;
     double pole = 0.0;
-    double oneMinusPole = 0.0;
     double drive = 1.0;
     // drive x pole, and the gain on a stage's difference from its state in
     // its output: 1 - pole for the lowpass, pole^2 for the highpass (see
@@ -54,17 +53,18 @@ inline void GrungeLadder::process (double& left, double& right) noexcept
     const __m128d one = _mm_set1_pd (1.0);
     const __m128d kp = _mm_set1_pd (drivePole);
     const __m128d gain = _mm_set1_pd (outputGain);
+    // gain e / (drive p |e| + 1)
+    const auto change = [=] (__m128d e)
+    { return _mm_div_pd (_mm_mul_pd (gain, e), _mm_add_pd (_mm_mul_pd (kp, _mm_and_pd (e, noSign)), one)); };
     __m128d x = _mm_setr_pd (left, right);
     if (isHighpass)
     {
         const __m128d p = _mm_set1_pd (pole);
         for (std::uint32_t i = 0; i < stages; ++i)
         {
-            const __m128d s = _mm_load_pd (&state[i].left);
-            const __m128d e = _mm_sub_pd (x, s);
-            const __m128d q = _mm_add_pd (_mm_mul_pd (kp, _mm_and_pd (e, noSign)), one);
+            const __m128d e = _mm_sub_pd (x, _mm_load_pd (&state[i].left));
             _mm_store_pd (&state[i].left, _mm_sub_pd (x, _mm_mul_pd (p, e)));
-            x = _mm_div_pd (_mm_mul_pd (gain, e), q);
+            x = change (e);
         }
     }
     else
@@ -72,9 +72,7 @@ inline void GrungeLadder::process (double& left, double& right) noexcept
         for (std::uint32_t i = 0; i < stages; ++i)
         {
             const __m128d s = _mm_load_pd (&state[i].left);
-            const __m128d e = _mm_sub_pd (x, s);
-            const __m128d q = _mm_add_pd (_mm_mul_pd (kp, _mm_and_pd (e, noSign)), one);
-            x = _mm_add_pd (s, _mm_div_pd (_mm_mul_pd (gain, e), q));
+            x = _mm_add_pd (s, change (_mm_sub_pd (x, s)));
             _mm_store_pd (&state[i].left, x);
         }
     }
